@@ -1,0 +1,77 @@
+// The audio engine: plays one music file or internet stream at a time through the audio layer, with a
+// ten-band equalizer, reports position and length in milliseconds and stops a track near its end by itself.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/Bass.h"
+
+class QTimer;
+
+class TAudioEngine {
+public:
+    static constexpr std::int32_t stateStopped = 1001;
+    static constexpr std::int32_t statePlaying = 1002;
+    static constexpr std::int32_t stateEnded = 1004;
+    // WatchEnd stops a track once its position is within this many milliseconds of its length.
+    static constexpr std::int32_t kEndMarginMs = 50;
+    static constexpr int kBandCount = 10;
+    static constexpr std::int32_t kWatchIntervalMs = 1;
+    static constexpr float kBandwidthSemitones = 3.0f;
+
+    // Starts the output device (-1, 44100 Hz), reads the device list, sets a 0.5 s buffer and starts the watch timer.
+    explicit TAudioEngine(BassWindow window);
+    // Stops the watch timer first, then frees the channel and the output device.
+    virtual ~TAudioEngine();
+    TAudioEngine(const TAudioEngine&) = delete;
+    TAudioEngine& operator=(const TAudioEngine&) = delete;
+
+    void InitDevice(std::int32_t device);
+    // Clamped to 150..2000 ms.
+    void SetBufferLength(std::int32_t ms);
+    // A name beginning with http:// or ftp:// (any case) goes to PlayURL; else a file, as a stream or a module.
+    void Play(const std::string& name);
+    // True when the stream opened and started.
+    bool PlayURL(const std::string& url);
+    void Stop();
+    // Milliseconds, never negative.
+    std::int32_t GetPosition() const;
+    std::int32_t GetLength() const;
+    std::string GetFileName() const;
+    virtual std::string GetFileFilter() const;
+    void SetupEqualizer();
+    void SetEqualizerGains(std::array<std::int32_t, kBandCount> gains);
+    void ApplyEqualizerGains();
+    // One tick of the watch timer.
+    void WatchEnd();
+
+    // True while the watch timer runs (from construction until release).
+    bool watchTimerActive() const;
+
+    BassHandle channel = 0;
+    BassDword frequency = 0;
+    std::int32_t playState = 0;
+    BassDword lengthBytes = 0;
+    std::int32_t deviceNumber = 0;
+    BassWindow windowHandle = nullptr;
+    std::array<BassFx, kBandCount> fxHandles{};
+    std::array<std::int32_t, kBandCount> bandCentres{};
+    std::array<std::int32_t, kBandCount> bandGains{};
+    std::vector<std::string> deviceList;
+    std::string fileName;
+    std::unique_ptr<QTimer> watchTimer;
+    std::string urlSaveName;
+    bool halfRate = false;
+    bool mono = false;
+
+protected:
+    // Ends the watch ticks; safe to call more than once.
+    void StopWatchTimer();
+
+private:
+    float SecondsOf(BassDword bytes) const;
+};

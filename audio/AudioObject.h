@@ -1,0 +1,18 @@
+// The audio object the game plays its music with: the engine plus a playlist and a playlist filter entry.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "audio/AudioEngine.h"
+#include "audio/PlayListClass.h"
+
+class TAudioObject : public TAudioEngine {
+public:
+    explicit TAudioObject(BassWindow window);
+    ~TAudioObject() override;
+
+    std::string GetFileFilter() const override;
+
+    std::unique_ptr<TPlaylist> playlist;
+};
