@@ -1,0 +1,25 @@
+// The sprite sheet: a window that is never shown and only owns the tiles and shared pictures by name.
+#pragma once
+
+#include <QWidget>
+
+#include "forms/ImageComponent.h"
+
+class Tsprite : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tsprite(QWidget* parent = nullptr);
+
+    // Owned by this window (Qt parent). The tiles are Transparent; title1, title2 and board are not.
+    TImage* title1;
+    TImage* title2;
+    TImage* redblk;
+    TImage* blueblk;
+    TImage* orangeblk;
+    TImage* cyanblk;
+    TImage* greenblk;
+    TImage* pinkblk;
+    TImage* torvaneblk;
+    TImage* blankblk;
+    TImage* board;
+};

@@ -1,0 +1,91 @@
+// The image component: shows its picture at 0, 0, leaving out the see-through colour when Transparent is set.
+#include "forms/ImageComponent.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "forms/Canvas.h"
+
+TImage::TImage(QWidget* parent, QRect geometry)
+    : QWidget(parent),
+      Transparent([this] { update(); }),
+      AutoSize([this] { ApplyAutoSize(); })
+{
+    setGeometry(geometry);
+}
+
+TImage::~TImage() = default;
+
+void TImage::SetPicture(const Picture& picture)
+{
+    picture_ = picture;
+    ApplyAutoSize();
+    update();
+}
+
+void TImage::ApplyAutoSize()
+{
+    if (AutoSize && !picture_.isNull()) {
+        resize(picture_.size());
+    }
+}
+
+TCanvas& TImage::Canvas()
+{
+    if (picture_.isNull()) {
+        picture_ = Picture::Blank(size());
+    }
+    if (!canvas_) {
+        canvas_ = std::make_unique<TCanvas>(*this);
+    }
+    return *canvas_;
+}
+
+void TImage::CopyPictureFrom(const TImage& source)
+{
+    SetPicture(source.picture());
+}
+
+const QImage& TImage::SeeThroughImage() const
+{
+    const QImage& image = picture_.image();
+    const QRgb key = picture_.SeeThroughColour();
+    if (seeThroughCache_.isNull() || seeThroughKey_ != image.cacheKey() || seeThroughColour_ != key) {
+        seeThroughCache_ = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            auto* to = reinterpret_cast<QRgb*>(seeThroughCache_.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                to[x] = from[x] == key ? 0u : from[x];
+            }
+        }
+        seeThroughKey_ = image.cacheKey();
+        seeThroughColour_ = key;
+    }
+    return seeThroughCache_;
+}
+
+void TImage::paintEvent(QPaintEvent* /*event*/)
+{
+    if (picture_.isNull()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), Transparent ? SeeThroughImage() : picture_.image());
+}
+
+void TImage::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool clicked = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (clicked) {
+        emit Click();
+    }
+    event->accept();
+}
