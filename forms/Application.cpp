@@ -1,0 +1,105 @@
+// The application object: principal window, message loop, title, icon and minimising together.
+#include "forms/Application.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QWindowStateChangeEvent>
+#include <utility>
+
+TApplication::TApplication(QObject* parent) : QObject(parent)
+{
+    // Only the principal window's close ends the program, whatever else is still on screen or not.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+TApplication::~TApplication()
+{
+    for (const QPointer<QWidget>& form : forms) {
+        if (form)
+            form->removeEventFilter(this);
+    }
+}
+
+void TApplication::SetTitle(const QString& newTitle)
+{
+    title = newTitle;
+    QGuiApplication::setApplicationDisplayName(newTitle);
+}
+
+void TApplication::SetIcon(const QIcon& icon)
+{
+    QApplication::setWindowIcon(icon);
+}
+
+void TApplication::AddForm(QWidget& form)
+{
+    if (!mainForm)
+        mainForm = &form;
+    forms.emplace_back(&form);
+    form.installEventFilter(this);
+}
+
+int TApplication::Run()
+{
+    if (terminated)
+        return 0;
+    if (mainForm)
+        mainForm->show();
+    if (terminated)
+        return 0;
+    return QApplication::exec();
+}
+
+void TApplication::Terminate()
+{
+    if (terminated)
+        return;
+    terminated = true;
+    emit terminating();
+    QCoreApplication::exit(0);
+}
+
+void TApplication::Minimize()
+{
+    minimizedTogether.clear();
+    for (const QPointer<QWidget>& form : forms) {
+        if (form && form->isVisible() && !form->isMinimized())
+            minimizedTogether.emplace_back(form);
+    }
+    for (const QPointer<QWidget>& form : minimizedTogether)
+        form->showMinimized();
+}
+
+void TApplication::restoreTogether(const QWidget* restored)
+{
+    if (restoring)
+        return;
+    restoring = true;
+    const std::vector<QPointer<QWidget>> others = std::exchange(minimizedTogether, {});
+    for (const QPointer<QWidget>& form : others) {
+        if (form && form != restored && form->isMinimized())
+            form->showNormal();
+    }
+    restoring = false;
+}
+
+bool TApplication::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        const auto* form = static_cast<QWidget*>(watched);
+        if ((change->oldState() & Qt::WindowMinimized) && !form->isMinimized())
+            restoreTogether(form);
+        return false;
+    }
+    if (event->type() != QEvent::Close || watched != mainForm || deliveringClose)
+        return false;
+    // The window's own close handler decides first; only a close it accepted ends the program.
+    deliveringClose = true;
+    QCoreApplication::sendEvent(watched, event);
+    deliveringClose = false;
+    if (event->isAccepted())
+        Terminate();
+    return true;
+}

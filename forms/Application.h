@@ -1,0 +1,59 @@
+// The application object: its title and icon, the principal window (the first window added), the message
+// loop, and minimising all of the program's windows together.
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+// The first window added is the principal window: the message loop shows it when it starts, and closing it
+// (by the program or by the window system) ends the loop once the window's own close handler has accepted.
+// Closing any other window runs its close handler and hides it; the program goes on. The windows are not
+// owned here.
+class TApplication final : public QObject {
+    Q_OBJECT
+public:
+    explicit TApplication(QObject* parent = nullptr);
+    ~TApplication() override;
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // Shown as the caption of message boxes and beside window titles in the window system's lists.
+    void SetTitle(const QString& title);
+    QString Title() const { return title; }
+    void SetIcon(const QIcon& icon);
+
+    // Adds a top-level window of the program; the first one added becomes the principal window.
+    void AddForm(QWidget& form);
+    QWidget* MainForm() const { return mainForm.data(); }
+
+    // Shows the principal window, then dispatches events until Terminate; returns at once if Terminate
+    // came first. Returns the program's exit status.
+    int Run();
+    // Ends the message loop (or the coming one, if it is not running yet).
+    void Terminate();
+    bool Terminated() const { return terminated; }
+
+    // Minimises every visible window of the program; restoring any one of them restores the others too.
+    void Minimize();
+
+signals:
+    void terminating();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void restoreTogether(const QWidget* restored);
+
+    QString title;
+    QPointer<QWidget> mainForm;
+    std::vector<QPointer<QWidget>> forms;
+    std::vector<QPointer<QWidget>> minimizedTogether;
+    bool terminated = false;
+    bool deliveringClose = false;
+    bool restoring = false;
+};
