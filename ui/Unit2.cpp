@@ -1,0 +1,78 @@
+// The board dump window and its dump of the well.
+#include "ui/Unit2.h"
+
+#include "rules/GameRules.h"
+
+#include <QFont>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+constexpr int kWellColumns = 10;
+constexpr int kWellRows = 24;
+
+QFont PixelFont(const QString& family, int pixelSize, bool fixedPitch) {
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    font.setFixedPitch(fixedPitch);
+    if (fixedPitch) {
+        font.setStyleHint(QFont::TypeWriter);
+    }
+    return font;
+}
+
+// Replaces the text of memo line index (from 0); a line the memo does not have is skipped.
+void PutLine(QTextDocument& document, int index, const QString& text) {
+    const QTextBlock block = document.findBlockByNumber(index);
+    if (!block.isValid()) {
+        return;
+    }
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+}
+
+}  // namespace
+
+TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setWindowTitle(QStringLiteral("Form2"));
+    setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11, false));
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    // Placed where it was designed, not centred; the frame is the window system's, so the designed outer
+    // size is given to the client area.
+    move(923, 176);
+    resize(168, 480);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setGeometry(8, 0, 137, 409);
+    Memo1->setFont(PixelFont(QStringLiteral("System"), 11, true));
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Every dump rewrites the lines; an undo history would grow for as long as the window stays open.
+    Memo1->setUndoRedoEnabled(false);
+    QStringList designLines;
+    for (int row = 1; row <= kWellRows; ++row) {
+        designLines << QStringLiteral("1234567890");
+    }
+    Memo1->setPlainText(designLines.join(QLatin1Char('\n')));
+}
+
+void TForm2::DumpWell(const TWell& well) {
+    QTextDocument& document = *Memo1->document();
+    QTextCursor edit(&document);
+    edit.beginEditBlock();  // one relayout for the whole dump
+    for (int row = 1; row <= kWellRows; ++row) {
+        QString line;
+        for (int column = 1; column <= kWellColumns; ++column) {
+            line += QString::number(well.cell(column, row));
+        }
+        PutLine(document, row - 1, line);
+    }
+    edit.endEditBlock();
+}

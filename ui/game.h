@@ -1,0 +1,100 @@
+// The main window, where the game is played: the well, the preview, the counters, Start, and the game's handlers.
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+#include "rules/GameRules.h"
+#include "rules/Presentation.h"
+#include "rules/Random.h"
+
+class QLabel;
+class QPushButton;
+class QTimer;
+class TAudioObject;
+class TForm2;
+class TImage;
+class Tsprite;
+
+class TForm1 : public QWidget, public GamePresentation {
+    Q_OBJECT
+
+public:
+    // Builds the hidden, borderless window with all its components; FormCreate runs as the last step, so the
+    // music starts here. The window owns the game's single rules object, which draws from random.
+    explicit TForm1(RuntimeRandom& random, QWidget* parent = nullptr);
+    ~TForm1() override;
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // Start-up calls this once the sprite sheet and the board dump window exist, before the message loop.
+    // Until then nothing is drawn from the sprite sheet. principalWindow is closed by the close picture.
+    void Attach(Tsprite& sprite, TForm2& form2, QWidget& principalWindow);
+
+    // Life cycle.
+    void FormCreate();           // creates the audio object and plays ".\game.mus"
+    void FormClose();            // stops and releases the audio object; safe to run again
+    void closeimageClick();      // closes this window, then the principal window
+    void minimizeimageClick();   // minimises every visible window of the application
+
+    // Game commands.
+    void Button3Click();         // Start
+    void movetimerTimer();       // gravity: StepDown, DrawWell
+    void FormKeyDown(int virtualKey);  // one game key (virtual-key code), then DrawWell; nothing without a game
+    void titletimerTimer();      // swaps the title picture; starts the music again once it has run out
+    void Button1Click();         // shows the board dump window
+
+    // Drawing, as the rules call it.
+    void DrawWell() override;
+    void DrawNextPiece() override;
+    void SwitchControlsForGameOver() override;
+    void ShowGameOverMessage() override;  // modal "Game Over" box; timers keep ticking while it is open
+
+    GameRules& rules() { return rules_; }
+    const GameRules& rules() const { return rules_; }
+    // The music player; null once FormClose has released it.
+    TAudioObject* audioObject() const { return audioObject_.get(); }
+
+    // The components, owned by the window, in the order they are created (and painted).
+    TImage* border;
+    TImage* Image1;
+    TImage* Image2;
+    QLabel* scorebox;
+    QLabel* levelbox;
+    QLabel* linesbox;
+    TImage* nextmardlebox;
+    TImage* title;
+    TImage* minimizeimage;
+    TImage* closeimage;
+    TImage* gameboardbox;
+    QPushButton* Button3;
+    QPushButton* Button1;
+    QTimer* titletimer;
+    QTimer* movetimer;
+
+    // Start switches it on and game over off: the window sees every key first, even with a control focused.
+    bool KeyPreview = false;
+    // Which title picture titletimerTimer copies next: false title2, true title1.
+    bool titleToggle = false;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+public:
+    // Centres the window on the desktop whenever it is shown.
+    void setVisible(bool visible) override;
+
+private:
+    void CreateComponents();
+
+    GameRules rules_;
+    std::unique_ptr<TAudioObject> audioObject_;
+    Tsprite* sprite_ = nullptr;
+    TForm2* form2_ = nullptr;
+    QWidget* principalWindow_ = nullptr;
+};
