@@ -1,0 +1,150 @@
+// The audio calls over the real layer: each call from the program's thread takes the one layer mutex.
+#include "audio/Bass.h"
+#include "audio/real/AudioLayer.h"
+#include "audio/real/LayerSettings.h"
+
+#include <mutex>
+
+namespace {
+
+using vextil::audio::AudioLayer;
+using vextil::audio::ChannelKind;
+
+struct LayerState {
+    std::mutex mutex;
+    AudioLayer layer;
+};
+
+LayerState& State() {
+    static LayerState state;
+    return state;
+}
+
+// Runs call on the layer under its mutex.
+template <typename Call>
+auto Locked(Call call) {
+    LayerState& state = State();
+    const std::lock_guard lock(state.mutex);
+    return call(state.layer);
+}
+
+BassBool AsBool(bool value) { return value ? 1 : 0; }
+
+}  // namespace
+
+namespace vextil::audio {
+
+void SetUrlLimits(const UrlLimits& limits) {
+    Locked([&](AudioLayer& layer) {
+        layer.SetUrlLimits(limits);
+        return 0;
+    });
+}
+
+}  // namespace vextil::audio
+
+const char* BASS_GetDeviceDescription(BassDword device) {
+    return Locked([&](AudioLayer& layer) { return layer.DeviceDescription(device); });
+}
+
+BassBool BASS_Init(std::int32_t device, BassDword, BassDword, BassWindow) {
+    return Locked([&](AudioLayer& layer) { return AsBool(layer.Init(device)); });
+}
+
+BassBool BASS_Start() {
+    return Locked([](AudioLayer& layer) { return AsBool(layer.Start()); });
+}
+
+BassBool BASS_Stop() {
+    return Locked([](AudioLayer& layer) { return AsBool(layer.Stop()); });
+}
+
+BassBool BASS_Free() {
+    return Locked([](AudioLayer& layer) { return AsBool(layer.Free()); });
+}
+
+float BASS_SetBufferLength(float seconds) {
+    return Locked([&](AudioLayer& layer) { return layer.SetBufferLength(seconds); });
+}
+
+BassHandle BASS_StreamCreateFile(BassBool mem, const void* file, BassDword offset, BassDword length, BassDword flags) {
+    // Only whole files by name.
+    if (mem != 0 || offset != 0 || length != 0) {
+        return 0;
+    }
+    return Locked([&](AudioLayer& layer) { return layer.CreateFileStream(static_cast<const char*>(file), flags); });
+}
+
+BassHandle BASS_MusicLoad(BassBool mem, const void* file, BassDword offset, BassDword length, BassDword flags) {
+    if (mem != 0 || offset != 0 || length != 0) {
+        return 0;
+    }
+    return Locked([&](AudioLayer& layer) { return layer.LoadModule(static_cast<const char*>(file), flags); });
+}
+
+BassHandle BASS_StreamCreateURL(const char* url, BassDword offset, BassDword flags, const char* save) {
+    if (offset != 0) {
+        return 0;
+    }
+    return Locked([&](AudioLayer& layer) { return layer.CreateUrlStream(url, flags, save); });
+}
+
+BassBool BASS_StreamFree(BassHandle stream) {
+    return Locked([&](AudioLayer& layer) { return AsBool(layer.FreeChannel(stream, ChannelKind::Stream)); });
+}
+
+BassBool BASS_MusicFree(BassHandle music) {
+    return Locked([&](AudioLayer& layer) { return AsBool(layer.FreeChannel(music, ChannelKind::Module)); });
+}
+
+BassBool BASS_StreamPlay(BassHandle stream, BassBool flush, BassDword) {
+    return Locked([&](AudioLayer& layer) { return AsBool(layer.Play(stream, ChannelKind::Stream, flush != 0)); });
+}
+
+BassBool BASS_MusicPlay(BassHandle music) {
+    return Locked([&](AudioLayer& layer) { return AsBool(layer.Play(music, ChannelKind::Module, false)); });
+}
+
+BassBool BASS_ChannelStop(BassHandle channel) {
+    return Locked([&](AudioLayer& layer) { return AsBool(layer.StopChannel(channel)); });
+}
+
+BassDword BASS_StreamGetLength(BassHandle stream) {
+    return Locked([&](AudioLayer& layer) { return layer.Length(stream, ChannelKind::Stream); });
+}
+
+BassDword BASS_MusicGetLength(BassHandle music, BassBool playLength) {
+    return Locked([&](AudioLayer& layer) {
+        return playLength != 0 ? layer.Length(music, ChannelKind::Module) : layer.OrderCount(music);
+    });
+}
+
+BassDword BASS_ChannelGetPosition(BassHandle channel) {
+    return Locked([&](AudioLayer& layer) { return layer.Position(channel); });
+}
+
+float BASS_ChannelBytes2Seconds(BassHandle channel, BassDword bytes) {
+    return Locked([&](AudioLayer& layer) { return layer.BytesToSeconds(channel, bytes); });
+}
+
+BassFx BASS_ChannelSetFX(BassHandle channel, BassDword type) {
+    return Locked([&](AudioLayer& layer) { return layer.SetEffect(channel, type); });
+}
+
+BassBool BASS_FXSetParameters(BassFx fx, const void* parameters) {
+    if (parameters == nullptr) {
+        return 0;
+    }
+    return Locked([&](AudioLayer& layer) {
+        return AsBool(layer.SetEffectParameters(fx, *static_cast<const BassParamEq*>(parameters)));
+    });
+}
+
+BassBool BASS_FXGetParameters(BassFx fx, void* parameters) {
+    if (parameters == nullptr) {
+        return 0;
+    }
+    return Locked([&](AudioLayer& layer) {
+        return AsBool(layer.GetEffectParameters(fx, *static_cast<BassParamEq*>(parameters)));
+    });
+}

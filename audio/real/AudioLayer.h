@@ -1,0 +1,76 @@
+// The state behind the audio calls: initialisation, the output device, the open channels and their effects.
+#pragma once
+
+#include "audio/Bass.h"
+#include "audio/real/Limits.h"
+#include "audio/real/Mixer.h"
+#include "audio/real/OutputDevice.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vextil::audio {
+
+// Not thread-safe by itself: the calls serialise on one mutex before they reach it.
+class AudioLayer {
+public:
+    AudioLayer() = default;
+    ~AudioLayer();
+    AudioLayer(const AudioLayer&) = delete;
+    AudioLayer& operator=(const AudioLayer&) = delete;
+
+    // Index 0 is "No sound", then SDL's output devices; null past the end. Texts stay valid for the process.
+    const char* DeviceDescription(BassDword index);
+    // Always leaves the layer initialised (channels open and are measured); true when the output asked for is
+    // there, false when the layer runs without sound. False and no change when already initialised.
+    bool Init(std::int32_t device);
+    bool Start();
+    bool Stop();
+    bool Free();
+    // The decode-ahead of internet streams, 0.1 to 5 seconds; returns the length in force.
+    float SetBufferLength(float seconds);
+
+    BassHandle CreateFileStream(const char* file, BassDword flags);
+    BassHandle LoadModule(const char* file, BassDword flags);
+    BassHandle CreateUrlStream(const char* url, BassDword flags, const char* save);
+    bool FreeChannel(BassHandle handle, ChannelKind kind);
+
+    bool Play(BassHandle handle, ChannelKind kind, bool restart);
+    bool StopChannel(BassHandle handle);
+
+    BassDword Length(BassHandle handle, ChannelKind kind) const;
+    BassDword OrderCount(BassHandle handle) const;
+    BassDword Position(BassHandle handle) const;
+    float BytesToSeconds(BassHandle handle, BassDword bytes) const;
+
+    BassFx SetEffect(BassHandle handle, BassDword type);
+    bool SetEffectParameters(BassFx fx, const BassParamEq& parameters);
+    bool GetEffectParameters(BassFx fx, BassParamEq& parameters) const;
+
+    void SetUrlLimits(const UrlLimits& limits) { urlLimits_ = limits; }
+
+private:
+    BassHandle Add(Channel channel);
+    Channel* Find(BassHandle handle, ChannelKind kind);
+    const Channel* Find(BassHandle handle) const;
+    PeakingBand* FindEffect(BassFx fx);
+    const PeakingBand* FindEffect(BassFx fx) const;
+    void RefreshDescriptions();
+    BassDword NextHandle();
+
+    bool initialised_ = false;
+    bool outputWanted_ = false;
+    Mixer mixer_;
+    OutputDevice device_;  // after the mixer: closed before the mixer goes
+    std::map<BassFx, BassHandle> effectOwners_;
+    BassDword lastHandle_ = 0;
+    float bufferSeconds_ = 0.5f;
+    UrlLimits urlLimits_;
+    std::deque<std::string> descriptionTexts_;
+    std::vector<const char*> descriptions_;
+};
+
+}  // namespace vextil::audio

@@ -1,0 +1,88 @@
+// Module playback over libopenmpt, kept quiet on bad input and cut at the song's own length.
+#include "audio/real/ModuleSource.h"
+
+#include "audio/real/FileAccess.h"
+#include "audio/real/Limits.h"
+
+#include <libopenmpt/libopenmpt.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vextil::audio {
+
+ModuleSource::ModuleSource(openmpt_module* module, std::uint64_t lengthFrames)
+    : module_(module), lengthFrames_(lengthFrames) {}
+
+ModuleSource::~ModuleSource() { openmpt_module_destroy(module_); }
+
+std::unique_ptr<ModuleSource> ModuleSource::Load(const void* data, std::size_t sizeBytes, ModuleFlags flags) {
+    if (data == nullptr || sizeBytes == 0 || sizeBytes > kMaxModuleFileBytes) {
+        return nullptr;
+    }
+    int error = 0;
+    openmpt_module* module = openmpt_module_create_from_memory2(data, sizeBytes, openmpt_log_func_silent, nullptr,
+                                                                openmpt_error_func_ignore, nullptr, &error, nullptr,
+                                                                nullptr);
+    if (module == nullptr) {
+        return nullptr;
+    }
+    const double seconds = openmpt_module_get_duration_seconds(module);
+    if (!(seconds > 0.0 && seconds <= kMaxModuleSeconds)) {
+        openmpt_module_destroy(module);
+        return nullptr;
+    }
+    openmpt_module_set_repeat_count(module, 0);
+    // Without ramping, volume steps are taken at once; with it, libopenmpt's default softening applies.
+    openmpt_module_set_render_param(module, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH,
+                                    flags.volumeRamping ? -1 : 0);
+    const auto lengthFrames = static_cast<std::uint64_t>(std::llround(seconds * kOutputRate));
+    return std::unique_ptr<ModuleSource>(new ModuleSource(module, lengthFrames));
+}
+
+std::size_t ModuleSource::Read(float* stereo, std::size_t frames) {
+    // The renderer runs a little past the song's length; the channel ends at the length it reported.
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(frames, lengthFrames_ - renderedFrames_));
+    std::size_t done = 0;
+    while (done < wanted) {
+        const std::size_t got =
+            openmpt_module_read_interleaved_float_stereo(module_, kOutputRate, wanted - done, stereo + 2 * done);
+        if (got == 0) {
+            break;
+        }
+        done += got;
+    }
+    renderedFrames_ += done;
+    if (done < frames) {
+        ended_ = true;
+    }
+    return done;
+}
+
+std::uint32_t ModuleSource::orderCount() const {
+    return static_cast<std::uint32_t>(std::max(0, openmpt_module_get_num_orders(module_)));
+}
+
+std::uint32_t ModuleSource::BytesPerSecond() const { return static_cast<std::uint32_t>(kOutputRate) * kBlockBytes; }
+
+bool ModuleSource::Rewind() {
+    openmpt_module_set_position_seconds(module_, 0.0);
+    renderedFrames_ = 0;
+    ended_ = false;
+    return true;
+}
+
+std::unique_ptr<ModuleSource> LoadModuleFile(const char* name, ModuleFlags flags) {
+    std::uint64_t sizeBytes = 0;
+    const UniqueFd fd = OpenRegularFile(name, sizeBytes);
+    if (!fd.valid()) {
+        return nullptr;
+    }
+    const auto bytes = ReadWholeFile(fd.get(), sizeBytes, kMaxModuleFileBytes);
+    if (!bytes) {
+        return nullptr;
+    }
+    return ModuleSource::Load(bytes->data(), bytes->size(), flags);
+}
+
+}  // namespace vextil::audio

@@ -1,0 +1,95 @@
+// SDL2's audio device, used for output only.
+#include "audio/real/OutputDevice.h"
+
+#include "audio/real/Limits.h"
+
+#include <SDL.h>
+
+namespace vextil::audio {
+namespace {
+
+void SDLCALL Feed(void* user, Uint8* stream, int lengthBytes) {
+    const auto frames = static_cast<std::size_t>(lengthBytes) / (sizeof(float) * kOutputChannels);
+    static_cast<Mixer*>(user)->Render(reinterpret_cast<float*>(stream), frames);
+}
+
+}  // namespace
+
+OutputDevice::~OutputDevice() { Close(); }
+
+std::vector<std::string> OutputDevice::DeviceNames() {
+    std::vector<std::string> names;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return names;
+    }
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i) {
+        const char* name = SDL_GetAudioDeviceName(i, 0);
+        names.emplace_back(name != nullptr ? name : "");
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return names;
+}
+
+bool OutputDevice::Open(std::int32_t device, Mixer& mixer) {
+    Close();
+    if (device < -1 || device == 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return false;
+    }
+    subsystemHeld_ = true;
+    std::string name;
+    if (device > 0) {
+        const char* sdlName = device <= SDL_GetNumAudioDevices(0) ? SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
+        if (sdlName == nullptr) {
+            Close();
+            return false;
+        }
+        name = sdlName;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = kOutputRate;
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = kOutputChannels;
+    wanted.samples = static_cast<Uint16>(kMixBlockFrames);
+    wanted.callback = Feed;
+    wanted.userdata = &mixer;
+    SDL_AudioSpec obtained{};
+    // No changes allowed: SDL converts to whatever the hardware takes, so the mixer always sees this format.
+    id_ = SDL_OpenAudioDevice(device > 0 ? name.c_str() : nullptr, 0, &wanted, &obtained, 0);
+    if (id_ == 0) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void OutputDevice::Close() {
+    if (id_ != 0) {
+        SDL_CloseAudioDevice(id_);
+        id_ = 0;
+    }
+    if (subsystemHeld_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystemHeld_ = false;
+    }
+}
+
+void OutputDevice::SetPaused(bool paused) {
+    if (id_ != 0) {
+        SDL_PauseAudioDevice(id_, paused ? 1 : 0);
+    }
+}
+
+OutputDevice::Lock::Lock(const OutputDevice& device) : id_(device.id_) {
+    if (id_ != 0) {
+        SDL_LockAudioDevice(id_);
+    }
+}
+
+OutputDevice::Lock::~Lock() {
+    if (id_ != 0) {
+        SDL_UnlockAudioDevice(id_);
+    }
+}
+
+}  // namespace vextil::audio
