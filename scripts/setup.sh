@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libsdl2-dev libsndfile1-dev libsamplerate0-dev libopenmpt-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-comic-neue fonts-dejavu-core
+  fonts-comic-neue fonts-dejavu-core fonts-urw-base35
   xvfb xdotool imagemagick x11-utils
   clang libclang-rt-14-dev
 )
