@@ -106,6 +106,11 @@ void Reset()
     state() = State{};
 }
 
+void ClearCalls()
+{
+    state().calls.clear();
+}
+
 } // namespace bassfake
 
 using bassfake::Log;

@@ -79,5 +79,7 @@ const std::vector<Call>& calls();
 std::vector<std::string> callTexts(const std::string& function = {});
 // Forgets the calls, the remembered effect records and the effect counter, and restores the default script.
 void Reset();
+// Forgets the calls only.
+void ClearCalls();
 
 } // namespace bassfake

@@ -1,0 +1,124 @@
+// The engine's construction, device start, buffer clamp, and release with its watch timer.
+#include <QTimer>
+
+#include <gmock/gmock.h>
+
+#include "EngineFixture.h"
+
+namespace enginetest {
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::IsEmpty;
+
+TEST(EngineConstruction, CallsTheLayerInOrderAndReadsDevicesUntilNull)
+{
+    const std::vector<std::vector<std::string>> deviceTables{{}, {"No sound"}, {"No sound", "Speakers", "Headphones"}};
+    for (const auto& devices : deviceTables) {
+        SCOPED_TRACE(devices.size());
+        bassfake::Reset();
+        bassfake::script().deviceDescriptions = devices;
+        const TAudioObject object(TestWindow());
+
+        std::vector<std::string> expected{"BASS_ChannelStop(0)", "BASS_Stop()", "BASS_Free()",
+                                          "BASS_Init(-1, 44100, 0, 0x5a5a)", "BASS_Start()"};
+        for (std::size_t i = 0; i <= devices.size(); ++i) {
+            expected.push_back("BASS_GetDeviceDescription(" + std::to_string(i) + ")");
+        }
+        expected.push_back("BASS_SetBufferLength(0.5)");
+        EXPECT_THAT(bassfake::callTexts(), ElementsAreArray(expected));
+        EXPECT_EQ(object.deviceList, devices);
+    }
+    bassfake::Reset();
+}
+
+TEST(EngineConstruction, StartsWithTheDocumentedFields)
+{
+    bassfake::Reset();
+    const TAudioObject object(TestWindow());
+    EXPECT_EQ(object.channel, 0u);
+    EXPECT_EQ(object.frequency, 44100u);
+    EXPECT_EQ(object.playState, TAudioEngine::stateStopped);
+    EXPECT_EQ(object.playState, 1001);
+    EXPECT_EQ(object.lengthBytes, 0u);
+    EXPECT_EQ(object.deviceNumber, -1);
+    EXPECT_EQ(object.windowHandle, TestWindow());
+    EXPECT_THAT(object.fxHandles, testing::Each(0u));
+    EXPECT_THAT(object.bandCentres, ElementsAreArray(kCentresHz));
+    EXPECT_THAT(object.bandGains, testing::Each(0));
+    EXPECT_THAT(object.fileName, IsEmpty());
+    EXPECT_THAT(object.urlSaveName, IsEmpty());
+    EXPECT_FALSE(object.halfRate);
+    EXPECT_FALSE(object.mono);
+    ASSERT_NE(object.playlist, nullptr);
+    EXPECT_THAT(object.playlist->files, IsEmpty());
+    EXPECT_THAT(object.playlist->titles, IsEmpty());
+    EXPECT_THAT(object.playlist->lengths, IsEmpty());
+    ASSERT_NE(object.watchTimer, nullptr);
+    EXPECT_TRUE(object.watchTimerActive());
+    EXPECT_EQ(object.watchTimer->interval(), 1);
+    bassfake::Reset();
+}
+
+TEST_F(EngineTest, InitDeviceStopsRestartsOnTheGivenDeviceAndKeepsDeviceNumber)
+{
+    PlayStream(9, 1000);
+    ASSERT_EQ(object->playState, TAudioEngine::statePlaying);
+    object->InitDevice(2);
+    EXPECT_THAT(bassfake::callTexts(), ElementsAre("BASS_ChannelStop(9)", "BASS_Stop()", "BASS_Free()",
+                                                   "BASS_Init(2, 44100, 0, 0x5a5a)", "BASS_Start()"));
+    EXPECT_EQ(object->playState, TAudioEngine::stateStopped);
+    EXPECT_EQ(object->deviceNumber, -1);
+}
+
+TEST_F(EngineTest, BufferLengthIsClampedTo150Through2000Ms)
+{
+    const std::vector<std::pair<std::int32_t, std::string>> cases{
+        {100, "0.15"}, {-7, "0.15"},  {149, "0.15"}, {150, "0.15"}, {151, "0.151"},
+        {500, "0.5"},  {1999, "1.999"}, {2000, "2"},   {2001, "2"},   {3000, "2"},
+    };
+    for (const auto& [ms, seconds] : cases) {
+        bassfake::ClearCalls();
+        object->SetBufferLength(ms);
+        EXPECT_THAT(bassfake::callTexts(), ElementsAre("BASS_SetBufferLength(" + seconds + ")")) << ms << " ms";
+    }
+}
+
+TEST(EngineRelease, StopsTheWatchTimerAndFreesTheChannelAndDevice)
+{
+    bassfake::Reset();
+    auto object = std::make_unique<TAudioObject>(TestWindow());
+    bassfake::script().streamCreateFile.queue.push_back(4);
+    object->Play("a.wav");
+
+    // Alive, the watch timer ticks: it reads the position on its own.
+    ASSERT_TRUE(RunEventsUntil([] { return !bassfake::callTexts("BASS_ChannelGetPosition").empty(); }, 2000));
+
+    bassfake::ClearCalls();
+    object.reset();
+    EXPECT_THAT(bassfake::callTexts(), ElementsAre("BASS_MusicFree(4)", "BASS_StreamFree(4)", "BASS_Free()"));
+
+    bassfake::ClearCalls();
+    RunEventsFor(40);
+    EXPECT_THAT(bassfake::callTexts(), IsEmpty());
+    bassfake::Reset();
+}
+
+TEST(EngineRelease, TheWatchTimerEndsATrackByItself)
+{
+    bassfake::Reset();
+    TAudioObject object(TestWindow());
+    bassfake::script().streamCreateFile.queue.push_back(4);
+    bassfake::script().streamGetLength.fallback = 176400;     // one second
+    bassfake::script().channelGetPosition.fallback = 176400;  // at its end
+    object.Play("a.wav");
+    ASSERT_EQ(object.playState, TAudioEngine::statePlaying);
+
+    EXPECT_TRUE(RunEventsUntil([&] { return object.playState == TAudioEngine::stateEnded; }, 2000));
+    EXPECT_THAT(bassfake::callTexts("BASS_ChannelStop"), testing::Contains("BASS_ChannelStop(4)"));
+    bassfake::Reset();
+}
+
+} // namespace
+} // namespace enginetest
