@@ -1,0 +1,214 @@
+// The title window's components, slides, flashing word, falling tiles and key handler.
+#include "title/titleunt.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+
+#include "assets/Pictures.h"
+#include "assets/sprites.h"
+#include "forms/Canvas.h"
+#include "forms/ImageComponent.h"
+#include "forms/VirtualKeys.h"
+#include "rules/Random.h"
+#include "title/TitleState.h"
+
+namespace {
+
+constexpr int kFlashIntervalMs = 200;
+constexpr int kSlideIntervalMs = 10;
+constexpr int kTilesIntervalMs = 50;
+constexpr int kSlideStepPx = 4;
+constexpr int kVextilStepPx = 10;
+constexpr int kVextilTopPx = 200;
+constexpr int kTileStepRange = 10;   // each tile falls 0 to 9 pixels a tick
+
+// Enabling a running timer changes nothing; a stopped one starts a fresh interval.
+void Enable(QTimer& timer)
+{
+    if (!timer.isActive())
+        timer.start();
+}
+
+QFont WindowFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    return font;
+}
+
+TImage* CreateWord(QWidget* parent, QRect geometry, const QString& pictureName, bool visible)
+{
+    auto* image = new TImage(parent, geometry);
+    if (visible) {
+        image->AutoSize = true;
+        image->Transparent = true;
+    } else {
+        image->hide();
+    }
+    image->SetPicture(LoadPicture(pictureName));
+    return image;
+}
+
+}  // namespace
+
+Ttitlefrm::Ttitlefrm(TitleState& state, RuntimeRandom& random, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), state_(state), random_(random)
+{
+    setObjectName(QStringLiteral("titlefrm"));
+    setWindowTitle(QStringLiteral("titlefrm"));
+    setFixedSize(kWidthPx, kHeightPx);
+    setFont(WindowFont());
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Qt::black);
+    setPalette(colours);
+    setAutoFillBackground(true);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->availableGeometry();
+        move(desktop.x() + (desktop.width() - kWidthPx) / 2, desktop.y() + (desktop.height() - kHeightPx) / 2);
+    }
+    CreateComponents();
+}
+
+Ttitlefrm::~Ttitlefrm() = default;
+
+void Ttitlefrm::CreateComponents()
+{
+    // Children paint in the order they are made, each over the ones before.
+    bgimage = new TImage(this, QRect(0, 0, kWidthPx, kHeightPx));
+    torvane = CreateWord(this, QRect(0, 0, 800, 150), QStringLiteral("torvane"), true);
+    mardle = CreateWord(this, QRect(-8, 416, 800, 150), QStringLiteral("mardle"), true);
+    vextil = CreateWord(this, QRect(0, 208, 800, 150), QStringLiteral("vextil1"), true);
+    vextil1 = CreateWord(this, QRect(112, 136, 105, 105), QStringLiteral("vextil1"), false);
+    vextil2 = CreateWord(this, QRect(88, 408, 105, 105), QStringLiteral("vextil2"), false);
+
+    Label1 = new QLabel(QStringLiteral("Alpha Version"), this);
+    Label1->setGeometry(720, 544, 65, 13);
+    Label1->setFont(WindowFont());
+    QPalette labelColours = Label1->palette();
+    labelColours.setColor(QPalette::WindowText, QColor(0x00, 0xFF, 0x00));
+    labelColours.setColor(QPalette::Window, Qt::black);
+    Label1->setPalette(labelColours);
+    Label1->setAutoFillBackground(true);
+
+    Ani1 = CreateTimer(kFlashIntervalMs, &Ttitlefrm::Ani1Timer);
+    torvanetimer = CreateTimer(kSlideIntervalMs, &Ttitlefrm::torvanetimerTimer);
+    mardletimer = CreateTimer(kSlideIntervalMs, &Ttitlefrm::mardletimerTimer);
+    vextiltimer1 = CreateTimer(kSlideIntervalMs, &Ttitlefrm::vextiltimer1Timer);
+    Ani2 = CreateTimer(kTilesIntervalMs, &Ttitlefrm::Ani2Timer);
+}
+
+QTimer* Ttitlefrm::CreateTimer(const int intervalMs, void (Ttitlefrm::*handler)())
+{
+    auto* timer = new QTimer(this);
+    timer->setInterval(intervalMs);
+    connect(timer, &QTimer::timeout, this, handler);
+    timer->start();
+    return timer;
+}
+
+void Ttitlefrm::Attach(Tsprite& sprite, QWidget& mainWindow)
+{
+    sprite_ = &sprite;
+    mainWindow_ = &mainWindow;
+}
+
+void Ttitlefrm::Ani1Timer()
+{
+    if (state_.vextilToggle) {
+        vextil->CopyPictureFrom(*vextil1);
+        state_.vextilToggle = false;
+    } else {
+        vextil->CopyPictureFrom(*vextil2);
+        state_.vextilToggle = true;
+    }
+}
+
+void Ttitlefrm::torvanetimerTimer()
+{
+    torvane->move(0, state_.torvaneTop);
+    state_.torvaneTop += kSlideStepPx;
+    if (state_.torvaneTop >= 0) {
+        torvanetimer->stop();
+        Enable(*mardletimer);
+    }
+    repaint();
+}
+
+void Ttitlefrm::FormShow()
+{
+    Enable(*torvanetimer);
+    TCanvas& canvas = bgimage->Canvas();
+    canvas.SetBrushColour(Qt::black);
+    canvas.FloodFillBorder(0, 0, Qt::black);
+    Enable(*Ani1);
+    Enable(*Ani2);
+    Enable(*vextiltimer1);
+}
+
+void Ttitlefrm::mardletimerTimer()
+{
+    mardle->move(0, state_.mardleTop);
+    state_.mardleTop -= kSlideStepPx;
+    // The word stops once its top reaches the line where its bottom meets the window's bottom edge.
+    if (height() - mardle->height() >= state_.mardleTop) {
+        mardletimer->stop();
+        Enable(*vextiltimer1);
+    }
+    repaint();
+}
+
+void Ttitlefrm::vextiltimer1Timer()
+{
+    vextil->move(state_.vextilLeft, kVextilTopPx);
+    state_.vextilLeft += kVextilStepPx;
+    if (state_.vextilLeft >= 0)
+        vextiltimer1->stop();
+    repaint();
+}
+
+void Ttitlefrm::Ani2Timer()
+{
+    if (!sprite_)
+        return;
+    TCanvas& canvas = bgimage->Canvas();
+    // Every tile is erased before any is drawn, so no erase square cuts into a tile of this tick.
+    for (const FallingTile& tile : state_.fallingTiles)
+        canvas.Draw(tile.x, tile.y, *sprite_->blankblk);
+    for (FallingTile& tile : state_.fallingTiles) {
+        tile.y += random_.Random(kTileStepRange);
+        if (tile.y > height())
+            tile.y = 0;
+    }
+    for (const FallingTile& tile : state_.fallingTiles)
+        canvas.Draw(tile.x, tile.y, *sprite_->torvaneblk);
+}
+
+void Ttitlefrm::FormKeyDown(int /*virtualKey*/)
+{
+    if (mainWindow_) {
+        mainWindow_->show();
+        mainWindow_->raise();
+        mainWindow_->activateWindow();
+    }
+    Ani1->stop();
+    Ani2->stop();
+    vextiltimer1->stop();
+}
+
+void Ttitlefrm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Only a show by the program; a restore by the window system is not a new showing.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void Ttitlefrm::keyPressEvent(QKeyEvent* event)
+{
+    FormKeyDown(VirtualKeyFromQt(*event));
+    event->accept();
+}

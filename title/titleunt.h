@@ -1,0 +1,67 @@
+// The title window: the three words of the title slide in over falling tiles while the third word flashes;
+// any key brings up the main window in front of it.
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QTimer;
+class RuntimeRandom;
+class TImage;
+class Tsprite;
+struct TitleState;
+
+class Ttitlefrm : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidthPx = 792;
+    static constexpr int kHeightPx = 566;
+
+    // Builds the borderless black window, centred on the screen, with its components and its five timers,
+    // all running from now on. state is the title screen's state; random gives the tiles' steps.
+    Ttitlefrm(TitleState& state, RuntimeRandom& random, QWidget* parent = nullptr);
+    ~Ttitlefrm() override;
+    Ttitlefrm(const Ttitlefrm&) = delete;
+    Ttitlefrm& operator=(const Ttitlefrm&) = delete;
+
+    // Start-up calls this once the main window and the sprite sheet exist. Until then the tiles are not
+    // drawn and a key shows nothing.
+    void Attach(Tsprite& sprite, QWidget& mainWindow);
+
+    // Handlers.
+    void Ani1Timer();            // flashes the third word: gold, then blue, and so on
+    void torvanetimerTimer();    // first word slides down from above
+    void FormShow();             // blackens the background and (re)enables the animation timers
+    void mardletimerTimer();     // second word slides up from below
+    void vextiltimer1Timer();    // third word slides in from the left
+    void Ani2Timer();            // erases, moves and redraws the falling tiles
+    void FormKeyDown(int virtualKey);   // any key: shows the main window, stops flashing, tiles, third slide
+
+    // Components, owned by the window, from the bottom of the drawing order to the top.
+    TImage* bgimage;
+    TImage* torvane;
+    TImage* mardle;
+    TImage* vextil;
+    TImage* vextil1;
+    TImage* vextil2;
+    QLabel* Label1;
+    QTimer* Ani1;
+    QTimer* torvanetimer;
+    QTimer* mardletimer;
+    QTimer* vextiltimer1;
+    QTimer* Ani2;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void CreateComponents();
+    QTimer* CreateTimer(int intervalMs, void (Ttitlefrm::*handler)());
+
+    TitleState& state_;
+    RuntimeRandom& random_;
+    Tsprite* sprite_ = nullptr;
+    QWidget* mainWindow_ = nullptr;
+};
