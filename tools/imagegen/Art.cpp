@@ -37,7 +37,7 @@ double Field::get(int x, int y) const
     return values[std::size_t(y) * std::size_t(width) + std::size_t(x)];
 }
 
-Field Coverage(const QPainterPath& path, int width, int height)
+Field Coverage(const QPainterPath& path, int width, int height, double embolden)
 {
     QImage mask(width, height, QImage::Format_Grayscale8);
     mask.fill(0);
@@ -45,6 +45,9 @@ Field Coverage(const QPainterPath& path, int width, int height)
         QPainter painter(&mask);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(path, QColor(255, 255, 255));
+        if (embolden > 0) {
+            painter.strokePath(path, QPen(QColor(255, 255, 255), embolden, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        }
     }
     Field field(width, height);
     for (int y = 0; y < height; ++y) {

@@ -37,8 +37,9 @@ struct Field {
     double get(int x, int y) const;
 };
 
-// The coverage of a path, antialiased, 0 outside to 1 inside.
-Field Coverage(const QPainterPath& path, int width, int height);
+// The coverage of a path, antialiased, 0 outside to 1 inside; a positive embolden also covers an outline of
+// that width around the path, which thickens thin strokes.
+Field Coverage(const QPainterPath& path, int width, int height, double embolden = 0.0);
 // Gaussian blur of a field.
 Field Blur(const Field& field, double sigma);
 

@@ -60,8 +60,8 @@ StoredPicture BorderPicture()
     const QRect window(42, 70, 200, 400);
     const QRectF frameOuter(window.adjusted(-6, -6, 6, 6));
     const QRectF tubeOuter(2, 2, kWidth - 4, kHeight - 4);
-    const Ramp tube({{0.0, qRgb(0x10, 0x10, 0x29)}, {0.25, qRgb(0x21, 0x21, 0x4A)}, {0.5, qRgb(0x39, 0x42, 0x8C)},
-                     {0.8, qRgb(0x73, 0x7B, 0xFF)}, {0.92, qRgb(0x84, 0x8C, 0xFF)}, {1.0, qRgb(0xC6, 0xCB, 0xFF)}});
+    const Ramp tube({{0.0, qRgb(0x10, 0x10, 0x29)}, {0.3, qRgb(0x21, 0x21, 0x4A)}, {0.6, qRgb(0x39, 0x42, 0x8C)},
+                     {0.85, qRgb(0x73, 0x7B, 0xFF)}, {0.93, qRgb(0x84, 0x8C, 0xFF)}, {1.0, qRgb(0xC6, 0xCB, 0xFF)}});
     QImage canvas(kWidth, kHeight, QImage::Format_RGB32);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
@@ -97,10 +97,10 @@ StoredPicture BorderPicture()
                     const double lit = std::clamp(1.15 - 0.55 * std::min(toTop * 2.2, 1.0) * std::min(toLeft * 2.2, 1.0)
                                                       - 0.25 * std::max(toLeft * 2 - 1, 0.0) - 0.25 * std::max(toTop * 2 - 1, 0.0),
                                                   0.45, 1.0);
-                    const double profile = std::pow(std::sin(M_PI * t), 1.6);
+                    const double profile = std::pow(std::sin(M_PI * t), 3.0);
                     // A narrow highlight a third of the way across, where the glass catches the light.
-                    const double glint = std::exp(-std::pow((t - 0.36) / 0.07, 2.0)) * lit;
-                    colour = tube.At(std::min(1.0, profile * lit * 0.9 + glint * 0.12));
+                    const double glint = std::exp(-std::pow((t - 0.34) / 0.05, 2.0)) * std::pow(lit, 3.0);
+                    colour = tube.At(std::min(1.0, profile * lit * 0.93 + glint * 0.2));
                 } else if (outer > -1.5 && inner > 0) {
                     colour = qRgb(0x08, 0x08, 0x18);   // antialiased rim outside the tube
                 }

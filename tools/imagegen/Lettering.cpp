@@ -13,18 +13,6 @@ const QString kHandFont = "/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.o
 const QString kScriptFont = "/usr/share/fonts/opentype/urw-base35/Z003-MediumItalic.otf";
 const QStringList kTitleWords = {"Torvane", "Mardle", "Vextil"};
 
-// Scales and moves a path so that its bounds fill the target rectangle's height and sit at its top left.
-QPainterPath FitHeight(const QPainterPath& path, const QRectF& target)
-{
-    const QRectF bounds = path.boundingRect();
-    const double scale = target.height() / bounds.height();
-    QTransform transform;
-    transform.translate(target.left(), target.top());
-    transform.scale(scale, scale);
-    transform.translate(-bounds.left(), -bounds.top());
-    return transform.map(path);
-}
-
 }  // namespace
 
 StoredPicture TitlePicture(const QString& name, bool yellow)
@@ -42,7 +30,7 @@ StoredPicture TitlePicture(const QString& name, bool yellow)
         transform.rotate(-10);
         lines.addPath(transform.map(TextPath(font, kTitleWords[i], 2)));
     }
-    const QRectF target(QPointF(8.5, 8.5), QPointF(209.5, 204.5));
+    const QRectF target(QPointF(10.5, 10.5), QPointF(207.5, 202.5));
     const QRectF bounds = lines.boundingRect();
     const double scale = std::min(target.width() / bounds.width(), target.height() / bounds.height());
     QTransform fit;
@@ -57,7 +45,8 @@ StoredPicture TitlePicture(const QString& name, bool yellow)
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor rim = yellow ? QColor(0x30, 0x33, 0x66) : QColor(0xD4, 0xCE, 0xAB);
-        painter.strokePath(path, QPen(rim, 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        constexpr double kInkWidth = 2.4;
+        painter.strokePath(path, QPen(rim, kInkWidth + 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         QLinearGradient ink(0, 0, 0, kHeight);
         for (int i = 0; i < 3; ++i) {
             // Each line lighter at its top, darker at its foot.
@@ -67,6 +56,7 @@ StoredPicture TitlePicture(const QString& name, bool yellow)
             ink.setColorAt(std::min(1.0, top + 0.28), yellow ? QColor(0xB5, 0xB6, 0x47) : QColor(0x0E, 0x0D, 0x76));
         }
         painter.fillPath(path, ink);
+        painter.strokePath(path, QPen(QBrush(ink), kInkWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
     QVector<QRgb> palette;
     if (yellow) {
@@ -89,18 +79,33 @@ StoredPicture TitleWord(const QString& name, const QString& word, QRect bounds, 
     constexpr int kHeight = 150;
     const QRgb background = qRgb(0x08, 0x08, 0x00);
     const QFont font = FontFromFile(kScriptFont, 160);
-    // Fit the height, then open the letter spacing until the word spans the bounds' width.
-    QPainterPath path = FitHeight(TextPath(font, word), bounds);
-    const double natural = path.boundingRect().width();
-    const double scale = bounds.height() / TextPath(font, word).boundingRect().height();
-    const double extra = (bounds.width() - natural) / scale / std::max(1, int(word.size()) - 1);
-    path = FitHeight(TextPath(font, word, extra), bounds);
+    constexpr double kEmbolden = 3.0;
+    // Fit the letters' height to the bounds, then open the letter spacing until the word spans their width;
+    // a word too wide for its bounds is narrowed instead.
+    const QRectF inner = QRectF(bounds).adjusted(kEmbolden / 2, kEmbolden / 2, -kEmbolden / 2, -kEmbolden / 2);
+    const QRectF plain = TextPath(font, word).boundingRect();
+    const double scale = inner.height() / plain.height();
+    const double natural = plain.width() * scale;
+    const int gaps = std::max(1, int(word.size()) - 1);
+    const double minimumGap = 0.04 * inner.height();
+    double gap = (inner.width() - natural) / gaps;
+    double narrow = 1.0;
+    if (gap < minimumGap) {
+        gap = minimumGap;
+        narrow = (inner.width() - gaps * minimumGap) / natural;
+    }
+    const QPainterPath spaced = TextPath(font, word, gap / (scale * narrow));
+    QTransform fit;
+    fit.translate(inner.left(), inner.top());
+    fit.scale(scale * narrow, scale);
+    fit.translate(-spaced.boundingRect().left(), -spaced.boundingRect().top());
+    const QPainterPath path = fit.map(spaced);
 
-    const Field cover = Coverage(path, kWidth, kHeight);
+    const Field cover = Coverage(path, kWidth, kHeight, kEmbolden);
     const Field soft = Blur(cover, 2.2);
     const Field halo = Blur(cover, 1.2);
     // The gel shading: dark body, a bright band under the upper edge of each stroke, a lighter lower lip.
-    const Ramp body = gold ? Ramp({{0.0, qRgb(0x4E, 0x4E, 0x2C)}, {0.5, qRgb(0x6B, 0x6B, 0x42)}, {1.0, qRgb(0x9A, 0x9A, 0x58)}})
+    const Ramp body = gold ? Ramp({{0.0, qRgb(0x4A, 0x4A, 0x2A)}, {0.5, qRgb(0x5E, 0x5E, 0x3A)}, {1.0, qRgb(0x6B, 0x6B, 0x42)}})
                            : Ramp({{0.0, qRgb(0x00, 0x00, 0x52)}, {0.5, qRgb(0x00, 0x00, 0x6B)}, {1.0, qRgb(0x00, 0x00, 0x73)}});
     const QRgb shine = gold ? qRgb(0xCE, 0xCE, 0x73) : qRgb(0xD6, 0xD6, 0xE7);
     const QRgb shineEdge = gold ? qRgb(0xAE, 0xAE, 0x62) : qRgb(0xAD, 0xAD, 0xCE);

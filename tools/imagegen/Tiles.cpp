@@ -166,10 +166,9 @@ StoredPicture ButtonPicture(const QString& name, bool close)
             bool mark = false;
             if (close) {
                 // Two diagonals two pixels thick from about 4, 5 to 15, 14 and from 4, 14 to 15, 5.
+                // Two diagonals two pixels thick, from about 4, 5 to 15, 14 and from 4, 14 to 15, 5.
                 if (x >= 4 && x <= 15 && y >= 5 && y <= 14) {
-                    const int down = (y - 5) - (x - 4) * 9 / 11;
-                    const int up = (14 - y) - (x - 4) * 9 / 11;
-                    mark = (down == 0 || down == -1) || (up == 0 || up == -1);
+                    mark = x - y == 0 || x - y == 1 || x + y == 18 || x + y == 19;
                 }
             } else {
                 mark = x >= 5 && x <= 14 && (y == 12 || y == 13);
