@@ -1,0 +1,204 @@
+// The image component: blank surface on first use, AutoSize, Copy, painting with and without see-through, clicks.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+#include "forms/Canvas.h"
+#include "forms/ImageComponent.h"
+#include "forms/Picture.h"
+
+namespace {
+
+const QRgb kKey = qRgb(0x08, 0x08, 0x00);
+const QRgb kInk = qRgb(0x00, 0x00, 0x73);
+const QRgb kGround = qRgb(0xFF, 0x00, 0x00);
+
+// 6 x 4: ink in the top row and the right column, the see-through colour (bottom-left) everywhere else.
+Picture WordPicture()
+{
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(kKey);
+    for (int x = 0; x < 6; ++x) {
+        image.setPixel(x, 0, kInk);
+    }
+    for (int y = 0; y < 4; ++y) {
+        image.setPixel(5, y, kInk);
+    }
+    return Picture(image, ColourFormat::TwoFiftySixColour);
+}
+
+// A red window holding one image component at 0, 0; grabbing it shows what the component paints.
+struct Scene {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    TImage* image;
+    Scene()
+    {
+        window->resize(10, 10);
+        window->setAutoFillBackground(true);
+        QPalette colours = window->palette();
+        colours.setColor(QPalette::Window, QColor(kGround));
+        window->setPalette(colours);
+        image = new TImage(window.get(), QRect(0, 0, 6, 4));
+    }
+    QImage Shot() const { return window->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+TEST(ImageComponentTest, FirstCanvasUseGivesAWhiteBitmapOfTheComponentsSize)
+{
+    TImage preview(nullptr, QRect(80, 264, 80, 80));
+    preview.Transparent = true;
+    preview.AutoSize = true;
+    EXPECT_TRUE(preview.picture().isNull());
+    preview.Canvas();
+    const Picture& picture = preview.picture();
+    ASSERT_EQ(picture.size(), QSize(80, 80));
+    EXPECT_EQ(preview.size(), QSize(80, 80));
+    EXPECT_EQ(picture.SeeThroughColour(), qRgb(255, 255, 255));
+    for (const QPoint p : {QPoint(0, 0), QPoint(79, 79), QPoint(0, 79), QPoint(40, 13)}) {
+        EXPECT_EQ(picture.image().pixel(p), qRgb(255, 255, 255));
+    }
+    // A later use keeps what was drawn.
+    preview.Canvas().Draw(0, 0, WordPicture(), false);
+    preview.Canvas();
+    EXPECT_EQ(preview.picture().image().pixel(0, 0), kInk);
+}
+
+TEST(ImageComponentTest, CanvasOfAComponentWithAPictureDrawsIntoThatPicture)
+{
+    TImage image(nullptr, QRect(0, 0, 50, 50));
+    image.SetPicture(WordPicture());
+    image.Canvas();
+    EXPECT_EQ(image.picture().size(), QSize(6, 4));
+    EXPECT_EQ(image.picture().image().pixel(0, 0), kInk);
+}
+
+TEST(ImageComponentTest, AutoSizeTakesThePicturesSize)
+{
+    const struct {
+        const char* label;
+        bool autoSizeBefore;
+        bool autoSizeAfter;
+        QSize expected;
+    } cases[] = {
+        {"set before the picture", true, true, QSize(6, 4)},
+        {"never set", false, false, QSize(40, 30)},
+        {"set after the picture", false, true, QSize(6, 4)},
+    };
+    for (const auto& c : cases) {
+        TImage image(nullptr, QRect(5, 5, 40, 30));
+        image.AutoSize = c.autoSizeBefore;
+        image.SetPicture(WordPicture());
+        image.SetAutoSize(c.autoSizeAfter);
+        EXPECT_EQ(image.size(), c.expected) << c.label;
+        EXPECT_EQ(image.pos(), QPoint(5, 5)) << c.label;
+    }
+}
+
+TEST(ImageComponentTest, PaintLeavesOutTheSeeThroughColourOnlyWhenTransparent)
+{
+    Scene scene;
+    scene.image->SetPicture(WordPicture());
+    for (const bool transparent : {false, true, false}) {
+        scene.image->Transparent = transparent;
+        const QImage shot = scene.Shot();
+        EXPECT_EQ(shot.pixel(0, 0), kInk);
+        EXPECT_EQ(shot.pixel(5, 3), kInk);
+        EXPECT_EQ(shot.pixel(0, 3), transparent ? kGround : kKey) << (transparent ? "transparent" : "opaque");
+        EXPECT_EQ(shot.pixel(2, 2), transparent ? kGround : kKey);
+        EXPECT_EQ(shot.pixel(8, 8), kGround);
+    }
+}
+
+TEST(ImageComponentTest, PaintFollowsDrawingOnTheCanvasAndTheNewSeeThroughColour)
+{
+    Scene scene;
+    scene.image->Transparent = true;
+    TCanvas& canvas = scene.image->Canvas();
+    EXPECT_EQ(scene.Shot().pixel(3, 2), kGround) << "a fresh white surface is see-through in white";
+    QImage blackDot(1, 1, QImage::Format_RGB32);
+    blackDot.fill(qRgb(0, 0, 0));
+    canvas.Draw(3, 1, Picture(blackDot, ColourFormat::TrueColour), false);
+    QImage shot = scene.Shot();
+    EXPECT_EQ(shot.pixel(3, 1), qRgb(0, 0, 0));
+    EXPECT_EQ(shot.pixel(3, 2), kGround);
+    // Blackening the bottom-left pixel makes black the see-through colour, and white shows from then on.
+    canvas.Draw(0, 3, Picture(blackDot, ColourFormat::TrueColour), false);
+    shot = scene.Shot();
+    EXPECT_EQ(shot.pixel(3, 1), kGround);
+    EXPECT_EQ(shot.pixel(0, 3), kGround);
+    EXPECT_EQ(shot.pixel(3, 2), qRgb(255, 255, 255));
+}
+
+TEST(ImageComponentTest, HiddenComponentPaintsNothingButCanStillBeDrawn)
+{
+    Scene scene;
+    scene.image->SetPicture(WordPicture());
+    scene.image->setVisible(false);
+    EXPECT_EQ(scene.Shot().pixel(0, 0), kGround);
+    TImage target(nullptr, QRect(0, 0, 6, 4));
+    target.Canvas().Draw(0, 0, *scene.image);
+    EXPECT_EQ(target.picture().image().pixel(0, 0), kInk);
+}
+
+TEST(ImageComponentTest, CopyTakesThePictureAndKeepsTheTargetsOwnTransparent)
+{
+    Scene scene;
+    TImage store(scene.window.get(), QRect(0, 0, 6, 4));
+    store.setVisible(false);
+    store.SetPicture(WordPicture());
+    store.Transparent = false;
+    scene.image->Transparent = true;
+    scene.image->CopyPictureFrom(store);
+    EXPECT_TRUE(scene.image->Transparent);
+    EXPECT_FALSE(store.Transparent);
+    EXPECT_EQ(scene.image->picture().image(), store.picture().image());
+    EXPECT_EQ(scene.image->picture().format(), ColourFormat::TwoFiftySixColour);
+    EXPECT_EQ(scene.Shot().pixel(2, 2), kGround);
+    // Drawing on the copy leaves the source's picture as it was.
+    QImage white(6, 4, QImage::Format_RGB32);
+    white.fill(qRgb(255, 255, 255));
+    scene.image->Canvas().Draw(0, 0, Picture(white, ColourFormat::TrueColour), false);
+    EXPECT_EQ(store.picture().image().pixel(0, 0), kInk);
+    EXPECT_EQ(store.picture().image().pixel(2, 2), kKey);
+    // Drawing the source through a canvas honours the source's own flag: opaque.
+    TImage target(nullptr, QRect(0, 0, 6, 4));
+    target.Canvas().Draw(0, 0, store);
+    EXPECT_EQ(target.picture().image().pixel(2, 2), kKey);
+}
+
+TEST(ImageComponentTest, DrawingFromAComponentWithoutPictureChangesNothing)
+{
+    TImage empty(nullptr, QRect(0, 0, 10, 10));
+    TImage target(nullptr, QRect(0, 0, 10, 10));
+    target.Canvas().Draw(0, 0, empty);
+    EXPECT_EQ(target.picture().image().pixel(5, 5), qRgb(255, 255, 255));
+    EXPECT_TRUE(empty.picture().isNull());
+}
+
+TEST(ImageComponentTest, ClickNeedsPressAndReleaseOfTheLeftButtonOverTheComponent)
+{
+    const struct {
+        const char* label;
+        Qt::MouseButton button;
+        QPoint releaseAt;
+        int clicks;
+    } cases[] = {
+        {"left click", Qt::LeftButton, QPoint(3, 2), 1},
+        {"right click", Qt::RightButton, QPoint(3, 2), 0},
+        {"released outside", Qt::LeftButton, QPoint(30, 30), 0},
+    };
+    for (const auto& c : cases) {
+        Scene scene;
+        scene.image->SetPicture(WordPicture());
+        QSignalSpy clicks(scene.image, &TImage::Click);
+        QTest::mousePress(scene.image, c.button, Qt::NoModifier, QPoint(3, 2));
+        QTest::mouseRelease(scene.image, c.button, Qt::NoModifier, c.releaseAt);
+        EXPECT_EQ(clicks.count(), c.clicks) << c.label;
+    }
+}
+
+}  // namespace
