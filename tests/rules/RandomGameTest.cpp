@@ -2,9 +2,11 @@
 // operation, and not one allocation made by the rules. This binary counts its own allocations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <new>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -71,6 +73,12 @@ public:
         });
         return holds;
     }
+    static bool AllGrey(const TWell& well, const int row) {
+        for (int column = 1; column <= 10; ++column) {
+            if (well.cell(column, row) != 7) return false;
+        }
+        return true;
+    }
     // Empty cells with an occupied cell straight above them: holes the stack has built over.
     int CoveredGaps() const {
         int gaps = 0;
@@ -125,6 +133,14 @@ std::string MatrixFault(const TPieceMatrix& matrix) {
     }
     if (code == 0) return "empty";
     return column1 && row4 ? "" : "not aligned";
+}
+
+// Names the operation in a failure message; formatted only when a check fails.
+struct Where {
+    int game, op;
+};
+std::ostream& operator<<(std::ostream& out, const Where& where) {
+    return out << "game " << where.game << " operation " << where.op;
 }
 
 enum class Op { StepDown, MoveLeft, MoveRight, RotateCurrent, HardDrop, FillTestPattern };
@@ -287,7 +303,7 @@ TEST(RandomGames, KeepEveryInvariantAndNeverAllocate) {
             }
             ruleAllocations += allocationCount - before;
 
-            const std::string where = "game " + std::to_string(game) + " op " + std::to_string(ops);
+            const Where where{game, ops};
             ASSERT_EQ(rules.lines - linesBefore, expectedClears) << where;
             ASSERT_EQ(rules.score - scoreBefore, expectedClears <= 5 ? kPoints[expectedClears] : 0) << where;
             clearedRows += expectedClears;
@@ -295,18 +311,16 @@ TEST(RandomGames, KeepEveryInvariantAndNeverAllocate) {
             totalLandings += lands ? 1 : 0;
             landingsByRowsRemoved[expectedClears] += lands ? 1 : 0;
 
-            for (const std::uint8_t code : rules.well.bytes) {
-                ASSERT_LE(code, 7) << where;
-            }
+            ASSERT_TRUE(std::all_of(rules.well.bytes.begin(), rules.well.bytes.end(),
+                                    [](const std::uint8_t code) { return code <= 7; }))
+                << where;
             ASSERT_EQ(MatrixFault(rules.currentPiece), "") << where;
             ASSERT_EQ(MatrixFault(rules.nextPiece), "") << where;
             ASSERT_EQ(MatrixFault(rules.workPiece), "") << where;
             if (!rules.gameActive) {
                 break;
             }
-            for (int column = 1; column <= 10; ++column) {
-                ASSERT_EQ(rules.well.cell(column, 24), 7) << where;
-            }
+            ASSERT_TRUE(LandingModel::AllGrey(rules.well, 24)) << where << ": the floor row";
             ASSERT_GE(rules.pieceX, 1) << where;
             ASSERT_LE(rules.pieceX, 11 - rules.PieceWidth()) << where;
             ASSERT_GE(rules.pieceY, -4) << where;
