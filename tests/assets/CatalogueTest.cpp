@@ -1,7 +1,6 @@
 // Every binding property of the catalogue's pictures: size, stored colour format, see-through pixels.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QIcon>
 
 #include <vector>
@@ -19,7 +18,13 @@ struct Entry {
     QRgb seeThrough;
     // Where the see-through colour must sit, and nowhere else: the tiles' cut corners.
     std::vector<QPoint> corners;
+    // An area that must be exactly black: the well's window in the border, the whole blank tile.
+    QRect black = QRect();
+    // The well's background: grey one-pixel lines on the column boundaries and no grey anywhere else.
+    bool columnGrid = false;
 };
+
+constexpr int kGridLines[] = {0, 19, 40, 60, 80, 100, 120, 140, 160, 180, 198};
 
 const std::vector<QPoint> kColourCorners = {{0, 0}, {1, 0}, {2, 0}, {18, 0}, {19, 0}, {0, 1},
                                             {1, 1}, {0, 18}, {0, 19}, {19, 19}};
@@ -37,9 +42,9 @@ const std::vector<Entry>& Catalogue()
         {"greenblk", 20, 20, ColourFormat::SixteenColour, qRgb(0xC7, 0xEB, 0xD0), kColourCorners},
         {"pinkblk", 20, 20, ColourFormat::SixteenColour, qRgb(0xF1, 0xC1, 0xE4), kColourCorners},
         {"torvaneblk", 20, 20, ColourFormat::TrueColour, qRgb(0xC5, 0xC5, 0xC5), kGreyCorners},
-        {"blankblk", 20, 20, ColourFormat::TwoColour, qRgb(0xFF, 0xFF, 0xFF), {}},
-        {"board", 200, 400, ColourFormat::TwoFiftySixColour, 0, {}},
-        {"border", 286, 541, ColourFormat::TwoFiftySixColour, 0, {}},
+        {"blankblk", 20, 20, ColourFormat::TwoColour, qRgb(0xFF, 0xFF, 0xFF), {}, QRect(0, 0, 20, 20)},
+        {"board", 200, 400, ColourFormat::TwoFiftySixColour, 0, {}, QRect(), true},
+        {"border", 286, 541, ColourFormat::TwoFiftySixColour, 0, {}, QRect(42, 70, 200, 400)},
         {"Image1", 200, 300, ColourFormat::TwoFiftySixColour, 0, {}},
         {"Image2", 200, 200, ColourFormat::TwoFiftySixColour, 0, {}},
         {"minimizeimage", 20, 20, ColourFormat::SixteenColour, 0, {}},
@@ -66,6 +71,29 @@ TEST_P(CatalogueTest, SizeFormatAndSeeThroughPixels)
     if (entry.seeThrough != 0) {
         EXPECT_EQ(picture.SeeThroughColour(), entry.seeThrough);
     }
+    if (!entry.black.isNull()) {
+        for (int y = entry.black.top(); y <= entry.black.bottom(); ++y) {
+            for (int x = entry.black.left(); x <= entry.black.right(); ++x) {
+                ASSERT_EQ(picture.image().pixel(x, y), qRgb(0, 0, 0)) << "pixel " << x << ", " << y;
+            }
+        }
+        // Right around the window the frame is not black.
+        if (entry.black != picture.image().rect()) {
+            for (const QPoint outside : {entry.black.topLeft() - QPoint(1, 1), entry.black.bottomRight() + QPoint(1, 1)}) {
+                EXPECT_NE(picture.image().pixel(outside), qRgb(0, 0, 0));
+            }
+        }
+    }
+    if (entry.columnGrid) {
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb pixel = picture.image().pixel(x, y);
+                const bool grey = qGreen(pixel) >= 0x60 && qGreen(pixel) == qBlue(pixel) && qRed(pixel) >= qGreen(pixel);
+                const bool line = std::find(std::begin(kGridLines), std::end(kGridLines), x) != std::end(kGridLines);
+                ASSERT_EQ(grey, line) << "pixel " << x << ", " << y;
+            }
+        }
+    }
     if (entry.corners.empty()) {
         return;
     }
@@ -82,10 +110,3 @@ INSTANTIATE_TEST_SUITE_P(EveryPicture, CatalogueTest, ::testing::ValuesIn(Catalo
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
