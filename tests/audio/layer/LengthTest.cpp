@@ -1,0 +1,101 @@
+// Lengths and second counts of the channels the layer opens, against the files the tests wrote.
+#include "tests/audio/layer/LayerFixture.h"
+
+#include <cmath>
+
+namespace vextil::audio::testing {
+namespace {
+
+struct StreamCase {
+    StreamFormat format;
+    int rate;
+    int channels;
+    std::int64_t frames;
+    BassDword flags;
+    int expectedChannels;   // what the channel counts as
+    int expectedRate;
+};
+
+class StreamLengthTest : public LayerTest, public ::testing::WithParamInterface<StreamCase> {};
+
+TEST_P(StreamLengthTest, LengthIsTheFilesFramesAsPcm16AtTheChannelsOwnRate) {
+    InitDummy();
+    const StreamCase& c = GetParam();
+    const std::string file =
+        Write(std::string("tone.") + Extension(c.format), c.format, Tone{c.rate, c.channels, c.frames, 440.0, 0.5, 0.0});
+    const BassHandle stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, kBassSampleFx | c.flags);
+    ASSERT_NE(stream, 0u);
+
+    const std::int64_t channelFrames = c.expectedRate == c.rate ? c.frames : c.frames * c.expectedRate / c.rate;
+    const auto expectedBytes = static_cast<double>(channelFrames * c.expectedChannels * 2);
+    // Lossy encoders may shift a frame or two at the edges after rate conversion; whole files keep every frame.
+    const double tolerance = c.flags & kBassHalfRate ? 8.0 * c.expectedChannels : 0.0;
+    const BassDword length = BASS_StreamGetLength(stream);
+    EXPECT_NEAR(length, expectedBytes, tolerance);
+    EXPECT_EQ(length % static_cast<BassDword>(2 * c.expectedChannels), 0u);
+    EXPECT_NEAR(BASS_ChannelBytes2Seconds(stream, length), static_cast<double>(c.frames) / c.rate, 1e-3);
+    EXPECT_EQ(BASS_ChannelGetPosition(stream), 0u);
+    EXPECT_EQ(BASS_MusicGetLength(stream, -1), 0u) << "a stream is no module";
+    EXPECT_NE(BASS_StreamFree(stream), 0);
+    EXPECT_EQ(BASS_StreamGetLength(stream), 0u) << "a freed handle has no length";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, StreamLengthTest,
+    ::testing::Values(StreamCase{StreamFormat::Wav, 44100, 2, 22050, 0, 2, 44100},
+                      StreamCase{StreamFormat::Wav, 22050, 1, 11025, 0, 1, 22050},
+                      StreamCase{StreamFormat::Ogg, 44100, 2, 30000, 0, 2, 44100},
+                      StreamCase{StreamFormat::Mp3, 22050, 2, 22050, 0, 2, 22050},
+                      StreamCase{StreamFormat::Mp3, 44100, 1, 44100, 0, 1, 44100},
+                      StreamCase{StreamFormat::Flac, 48000, 2, 24000, 0, 2, 48000},
+                      StreamCase{StreamFormat::Wav, 44100, 2, 22050, kBassSampleMono, 1, 44100},
+                      StreamCase{StreamFormat::Flac, 44100, 2, 22050, kBassHalfRate, 2, 22050},
+                      StreamCase{StreamFormat::Ogg, 32000, 2, 16000, kBassHalfRate | kBassSampleMono, 1, 16000}));
+
+TEST_F(LayerTest, ModuleLengthIsItsPlayingTimeAt44100HzStereo) {
+    InitDummy();
+    for (const int rows : {8, 20}) {
+        const std::string file = WriteModule("song" + std::to_string(rows) + ".mod", rows);
+        const BassHandle module = BASS_MusicLoad(0, file.c_str(), 0, 0, kBassMusicRamp);
+        ASSERT_NE(module, 0u) << rows;
+        const BassDword length = BASS_MusicGetLength(module, -1);
+        EXPECT_NEAR(length, ModuleSeconds(rows) * 44100 * 4, 4.0) << rows;
+        EXPECT_EQ(length % 4, 0u);
+        EXPECT_NEAR(BASS_ChannelBytes2Seconds(module, length), ModuleSeconds(rows), 1e-4) << rows;
+        EXPECT_EQ(BASS_MusicGetLength(module, 0), 1u) << "without the play length: the count of orders";
+        EXPECT_EQ(BASS_StreamGetLength(module), 0u) << "a module is no stream";
+        EXPECT_EQ(BASS_StreamFree(module), 0) << "a module is not freed as a stream";
+        EXPECT_NE(BASS_MusicFree(module), 0);
+    }
+}
+
+TEST_F(LayerTest, BackslashesInANameAreSeparators) {
+    InitDummy();
+    std::filesystem::create_directory(dir_ / "sub");
+    Write("sub/tone.wav", StreamFormat::Wav, Tone{44100, 2, 4410});
+    WriteBytes(dir_ / "sub" / "song.mod", MakeModule(8));
+    const std::string folder = (dir_ / "sub").string();
+    const BassHandle stream = BASS_StreamCreateFile(0, (folder + "\\tone.wav").c_str(), 0, 0, kBassSampleFx);
+    const BassHandle module = BASS_MusicLoad(0, (folder + "\\song.mod").c_str(), 0, 0, kBassMusicRamp);
+    EXPECT_EQ(BASS_StreamGetLength(stream), 4410u * 4);
+    EXPECT_NE(module, 0u);
+}
+
+TEST_F(LayerTest, HandleZeroAndUnknownHandlesReportNothing) {
+    InitDummy();
+    for (const BassHandle handle : {0u, 12345u}) {
+        EXPECT_EQ(BASS_ChannelGetPosition(handle), 0u);
+        EXPECT_EQ(BASS_StreamGetLength(handle), 0u);
+        EXPECT_EQ(BASS_MusicGetLength(handle, -1), 0u);
+        EXPECT_LT(BASS_ChannelBytes2Seconds(handle, 0), 0.0f);
+        EXPECT_EQ(BASS_StreamPlay(handle, 0, 0), 0);
+        EXPECT_EQ(BASS_MusicPlay(handle), 0);
+        EXPECT_EQ(BASS_ChannelStop(handle), 0);
+        EXPECT_EQ(BASS_StreamFree(handle), 0);
+        EXPECT_EQ(BASS_MusicFree(handle), 0);
+        EXPECT_EQ(BASS_ChannelSetFX(handle, kBassFxParamEq), 0u);
+    }
+}
+
+}  // namespace
+}  // namespace vextil::audio::testing

@@ -1,0 +1,120 @@
+// Playing, stopping and measuring channels on the dummy driver (real time) and the disk driver (what was played).
+#include "tests/audio/layer/LayerFixture.h"
+
+#include <cmath>
+#include <thread>
+
+namespace vextil::audio::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST_F(LayerTest, PositionAdvancesWhilePlayingAndHoldsAfterAStop) {
+    InitDummy();
+    const std::string file = Write("tone.ogg", StreamFormat::Ogg, Tone{44100, 2, 44100 * 2});
+    const std::string song = WriteModule("song.mod", 20);
+    const BassHandle stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, kBassSampleFx);
+    const BassHandle module = BASS_MusicLoad(0, song.c_str(), 0, 0, kBassMusicRamp);
+    ASSERT_NE(stream, 0u);
+    ASSERT_NE(module, 0u);
+    for (const BassHandle channel : {stream, module}) {
+        const bool isStream = channel == stream;
+        EXPECT_EQ(isStream ? BASS_MusicPlay(channel) : BASS_StreamPlay(channel, 0, 0), 0) << "the other kind's call";
+        ASSERT_NE(isStream ? BASS_StreamPlay(channel, 0, 0) : BASS_MusicPlay(channel), 0);
+        const BassDword start = BASS_ChannelGetPosition(channel);
+        std::this_thread::sleep_for(150ms);
+        const BassDword playing = BASS_ChannelGetPosition(channel);
+        EXPECT_GT(playing, start);
+        const BassDword length = isStream ? BASS_StreamGetLength(channel) : BASS_MusicGetLength(channel, -1);
+        EXPECT_LT(playing, length);
+        EXPECT_EQ(playing % 4, 0u) << "a position is a whole stereo 16-bit frame";
+
+        ASSERT_NE(BASS_ChannelStop(channel), 0);
+        const BassDword stopped = BASS_ChannelGetPosition(channel);
+        EXPECT_GE(stopped, playing);
+        std::this_thread::sleep_for(80ms);
+        EXPECT_EQ(BASS_ChannelGetPosition(channel), stopped) << "a stopped channel keeps where it stopped";
+
+        ASSERT_NE(isStream ? BASS_StreamPlay(channel, 0, 0) : BASS_MusicPlay(channel), 0);
+        std::this_thread::sleep_for(80ms);
+        EXPECT_GT(BASS_ChannelGetPosition(channel), stopped) << "playing again goes on from there";
+        BASS_ChannelStop(channel);
+    }
+    ASSERT_NE(BASS_StreamPlay(stream, -1, 0), 0);
+    EXPECT_LT(BASS_ChannelGetPosition(stream), 44100u) << "a flush starts the stream over";
+}
+
+TEST_F(LayerTest, PausedOutputHoldsEveryPosition) {
+    InitDummy();
+    const std::string file = Write("tone.wav", StreamFormat::Wav, Tone{22050, 1, 22050});
+    const BassHandle stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, kBassSampleFx);
+    ASSERT_NE(BASS_StreamPlay(stream, 0, 0), 0);
+    std::this_thread::sleep_for(60ms);
+    ASSERT_NE(BASS_Stop(), 0);
+    const BassDword paused = BASS_ChannelGetPosition(stream);
+    std::this_thread::sleep_for(80ms);
+    EXPECT_EQ(BASS_ChannelGetPosition(stream), paused);
+    ASSERT_NE(BASS_Start(), 0);
+    std::this_thread::sleep_for(80ms);
+    EXPECT_GT(BASS_ChannelGetPosition(stream), paused);
+}
+
+struct DiskCase {
+    const char* name;
+    StreamFormat format;
+    int rate;
+    int channels;
+    BassDword flags;
+    std::int64_t frames;
+    std::int64_t tolerance;  // output frames the rate conversion may add or drop at the edges
+};
+
+class DiskOutputTest : public LayerTest, public ::testing::WithParamInterface<DiskCase> {};
+
+// Every sample of the tone is audible (an offset keeps it off zero), so the audible span is the whole channel.
+TEST_P(DiskOutputTest, WhatIsPlayedIsTheWholeChannelAtTheOutputRate) {
+    const DiskCase& c = GetParam();
+    const std::string file = Write(c.name, c.format, Tone{c.rate, c.channels, c.frames, 440.0, 0.3, 0.4});
+    InitDisk();
+    const BassHandle stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, kBassSampleFx | c.flags);
+    ASSERT_NE(stream, 0u);
+    const BassDword length = BASS_StreamGetLength(stream);
+    ASSERT_NE(BASS_StreamPlay(stream, 0, 0), 0);
+    ASSERT_TRUE(WaitForEnd(stream, length, 10s));
+    EXPECT_EQ(BASS_ChannelGetPosition(stream), length) << "an ended channel stands at its length";
+    const Capture capture = FinishDisk();
+
+    const Span span = AudibleSpan(capture, 0.05f);
+    ASSERT_FALSE(span.empty) << "the output is silent";
+    const auto expected = static_cast<double>(c.frames) * 44100 / c.rate;
+    EXPECT_NEAR(static_cast<double>(span.frames()), expected, static_cast<double>(c.tolerance));
+    EXPECT_NEAR(Rms(capture, span.first + span.frames() / 4, span.frames() / 2), std::sqrt(0.4 * 0.4 + 0.3 * 0.3 / 2),
+                0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, DiskOutputTest,
+    ::testing::Values(DiskCase{"exact.wav", StreamFormat::Wav, 44100, 2, 0, 22050, 0},
+                      DiskCase{"mono.flac", StreamFormat::Flac, 44100, 1, 0, 11025, 0},
+                      DiskCase{"slow.wav", StreamFormat::Wav, 22050, 2, 0, 11025, 4},
+                      DiskCase{"half.wav", StreamFormat::Wav, 44100, 2, kBassHalfRate, 22050, 8}),
+    [](const auto& info) { return std::string(info.param.name).substr(0, std::string(info.param.name).find('.')); });
+
+TEST_F(LayerTest, ModuleOutputIsAudibleForItsLength) {
+    const std::string song = WriteModule("song.mod", 8);
+    InitDisk();
+    const BassHandle module = BASS_MusicLoad(0, song.c_str(), 0, 0, kBassMusicRamp);
+    ASSERT_NE(module, 0u);
+    const BassDword length = BASS_MusicGetLength(module, -1);
+    ASSERT_NE(BASS_MusicPlay(module), 0);
+    ASSERT_TRUE(WaitForEnd(module, length, 10s));
+    const Capture capture = FinishDisk();
+    const Span span = AudibleSpan(capture, 0.01f);
+    ASSERT_FALSE(span.empty);
+    EXPECT_LE(span.frames(), length / 4);
+    EXPECT_GT(span.frames(), length / 4 * 9 / 10) << "the note sounds through the song";
+    EXPECT_GT(Rms(capture, span.first, span.frames()), 0.05);
+}
+
+}  // namespace
+}  // namespace vextil::audio::testing

@@ -1,0 +1,48 @@
+// Audio files the layer's tests write for themselves: tones in the stream formats and a small tracker module.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vextil::audio::testing {
+
+enum class StreamFormat { Wav, Ogg, Mp3, Flac };
+
+struct Tone {
+    int rate = 44100;
+    int channels = 2;
+    std::int64_t frames = 44100;
+    double frequencyHz = 440.0;
+    double amplitude = 0.5;
+    double offset = 0.0;  // a constant added, so that every sample is audible
+};
+
+const char* Extension(StreamFormat format);
+// Writes the tone with libsndfile; false when libsndfile cannot write that format.
+bool WriteTone(const std::filesystem::path& path, StreamFormat format, const Tone& tone);
+
+// A 4-channel "M.K." module: one looping sample playing on two channels for rows rows at speed 6 and tempo 125,
+// after which a pattern break ends the song. Its length is rows * 0.12 seconds.
+std::vector<unsigned char> MakeModule(int rows);
+double ModuleSeconds(int rows);
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
+std::vector<unsigned char> ReadBytes(const std::filesystem::path& path);
+
+// A fresh empty folder for one test under the working folder, removed by the destructor.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace vextil::audio::testing
