@@ -13,13 +13,20 @@ void SDLCALL Feed(void* user, Uint8* stream, int lengthBytes) {
     static_cast<Mixer*>(user)->Render(reinterpret_cast<float*>(stream), frames);
 }
 
+// SDL's own SIGINT and SIGTERM handlers only queue a quit event that nothing here reads, which would leave
+// the program deaf to those signals (a desktop logout, kill); the default actions must stay.
+int InitAudioSubsystem() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return SDL_InitSubSystem(SDL_INIT_AUDIO);
+}
+
 }  // namespace
 
 OutputDevice::~OutputDevice() { Close(); }
 
 std::vector<std::string> OutputDevice::DeviceNames() {
     std::vector<std::string> names;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (InitAudioSubsystem() != 0) {
         return names;
     }
     const int count = SDL_GetNumAudioDevices(0);
@@ -33,7 +40,7 @@ std::vector<std::string> OutputDevice::DeviceNames() {
 
 bool OutputDevice::Open(std::int32_t device, Mixer& mixer) {
     Close();
-    if (device < -1 || device == 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (device < -1 || device == 0 || InitAudioSubsystem() != 0) {
         return false;
     }
     subsystemHeld_ = true;
