@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QWindowStateChangeEvent>
-#include <utility>
 
 TApplication::TApplication(QObject* parent) : QObject(parent)
 {
@@ -62,24 +61,30 @@ void TApplication::Terminate()
 
 void TApplication::Minimize()
 {
-    minimizedTogether.clear();
+    // Collected first: minimising one window must not change which others are taken along.
+    std::vector<QWidget*> visible;
     for (const QPointer<QWidget>& form : forms) {
         if (form && form->isVisible() && !form->isMinimized())
-            minimizedTogether.emplace_back(form);
+            visible.push_back(form);
     }
-    for (const QPointer<QWidget>& form : minimizedTogether)
+    for (QWidget* form : visible)
         form->showMinimized();
 }
 
-void TApplication::restoreTogether(const QWidget* restored)
+void TApplication::restoreTogether(const QWidget& restored)
 {
     if (restoring)
         return;
     restoring = true;
-    const std::vector<QPointer<QWidget>> others = std::exchange(minimizedTogether, {});
+    const std::vector<QPointer<QWidget>> others = forms;
     for (const QPointer<QWidget>& form : others) {
-        if (form && form != restored && form->isMinimized())
+        if (form && form != &restored && form->isVisible() && form->isMinimized())
             form->showNormal();
+    }
+    // Back in their stacking order: the main window over the title window, whichever came back first.
+    for (const QPointer<QWidget>& form : others) {
+        if (form && form->isVisible())
+            form->raise();
     }
     restoring = false;
 }
@@ -90,7 +95,7 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event)
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
         const auto* form = static_cast<QWidget*>(watched);
         if ((change->oldState() & Qt::WindowMinimized) && !form->isMinimized())
-            restoreTogether(form);
+            restoreTogether(*form);
         return false;
     }
     if (event->type() != QEvent::Close || watched != mainForm || deliveringClose)

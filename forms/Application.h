@@ -37,7 +37,8 @@ public:
     void Terminate();
     bool Terminated() const { return terminated; }
 
-    // Minimises every visible window of the program; restoring any one of them restores the others too.
+    // Minimises every visible window of the program. Restoring any one window of the program from its
+    // minimised state restores the others that are minimised too, whoever minimised them.
     void Minimize();
 
 signals:
@@ -47,12 +48,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void restoreTogether(const QWidget* restored);
+    void restoreTogether(const QWidget& restored);
 
     QString title;
     QPointer<QWidget> mainForm;
     std::vector<QPointer<QWidget>> forms;
-    std::vector<QPointer<QWidget>> minimizedTogether;
     bool terminated = false;
     bool deliveringClose = false;
     bool restoring = false;

@@ -1,6 +1,7 @@
 // The title window's components, slides, flashing word, falling tiles and key handler.
 #include "title/titleunt.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,6 +39,20 @@ QFont WindowFont()
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     return font;
+}
+
+// The label's box is fixed; where the face standing in for the window's font is wider than the one the box
+// was made for, the text is narrowed until it fits rather than cut off.
+void FitTextToWidth(QLabel& label)
+{
+    constexpr int kNarrowestStretch = 50;
+    QFont font = label.font();
+    for (int stretch = 100; stretch >= kNarrowestStretch; stretch -= 2) {
+        font.setStretch(stretch);
+        if (QFontMetrics(font).horizontalAdvance(label.text()) < label.width())
+            break;
+    }
+    label.setFont(font);
 }
 
 TImage* CreateWord(QWidget* parent, QRect geometry, const QString& pictureName, bool visible)
@@ -93,6 +108,7 @@ void Ttitlefrm::CreateComponents()
     labelColours.setColor(QPalette::Window, Qt::black);
     Label1->setPalette(labelColours);
     Label1->setAutoFillBackground(true);
+    FitTextToWidth(*Label1);
 
     Ani1 = CreateTimer(kFlashIntervalMs, &Ttitlefrm::Ani1Timer);
     torvanetimer = CreateTimer(kSlideIntervalMs, &Ttitlefrm::torvanetimerTimer);

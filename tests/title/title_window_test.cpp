@@ -1,5 +1,6 @@
 // The title window as the player meets it: the slides and where they stop, the flashing word, the falling
 // tiles, the black background, and the key that brings up the main window.
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -61,6 +62,7 @@ TEST_F(TitleWindowTest, WindowIsBorderlessBlackAndCarriesTheAlphaLabel)
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(Qt::black));
     EXPECT_EQ(form.Label1->text(), "Alpha Version");
     EXPECT_EQ(form.Label1->geometry(), QRect(720, 544, 65, 13));
+    EXPECT_LE(QFontMetrics(form.Label1->font()).horizontalAdvance(form.Label1->text()), 65) << "not cut off";
     EXPECT_FALSE(form.vextil1->isVisible() || form.vextil2->isVisible());
     for (QTimer* timer : {form.Ani1, form.torvanetimer, form.mardletimer, form.vextiltimer1, form.Ani2})
         EXPECT_TRUE(timer->isActive()) << "every timer runs from creation";

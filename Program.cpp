@@ -1,0 +1,45 @@
+// The program's start-up steps, in their order.
+#include "Program.h"
+
+#include "assets/Pictures.h"
+#include "assets/sprites.h"
+#include "title/titleunt.h"
+#include "ui/Unit2.h"
+#include "ui/game.h"
+
+Program::Program(Clock& clock) : random(clock)
+{
+    application.SetTitle(QString::fromLatin1(kTitle));
+    application.SetIcon(ApplicationIcon());
+
+    titlefrm = std::make_unique<Ttitlefrm>(titleState, random);
+    application.AddForm(*titlefrm);
+    // Creating the main window opens ".\game.mus" and starts the music, before any window is on screen.
+    Form1 = std::make_unique<TForm1>(random);
+    application.AddForm(*Form1);
+    sprite = std::make_unique<Tsprite>();
+    application.AddForm(*sprite);
+    Form2 = std::make_unique<TForm2>();
+    application.AddForm(*Form2);
+    Form1->Attach(*sprite, *Form2, *titlefrm, &application);
+    titlefrm->Attach(*sprite, *Form1);
+
+    Form1->rules().gameActive = false;
+    // Qt paints every widget into an off-screen buffer and copies it in one step, so no window needs
+    // double buffering switched on.
+    titleState.PlaceWordsOffScreen();
+    titleState.ScatterTiles(random, titlefrm->width(), titlefrm->height());
+}
+
+Program::~Program()
+{
+    Form2.reset();
+    sprite.reset();
+    Form1.reset();
+    titlefrm.reset();
+}
+
+int Program::Run()
+{
+    return application.Run();
+}

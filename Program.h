@@ -1,0 +1,39 @@
+// The program's start-up and life: names the application, creates its four windows in order (the title window
+// first, so it is the principal window), seeds the title screen, and runs the message loop.
+#pragma once
+
+#include <memory>
+
+#include "forms/Application.h"
+#include "rules/Random.h"
+#include "title/TitleState.h"
+
+class TForm1;
+class TForm2;
+class Tsprite;
+class Ttitlefrm;
+
+class Program {
+public:
+    static constexpr const char* kTitle = "Torvane Mardle Vextil";
+
+    // Runs every start-up step before the message loop; a QApplication must exist. The music starts here,
+    // as the main window is created. clock seeds the generator that the tiles and the pieces draw from.
+    explicit Program(Clock& clock);
+    // Destroys the windows, the last one created first.
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Shows the title window and dispatches events until the principal window closes; the exit status.
+    int Run();
+
+    RuntimeRandom random;
+    TitleState titleState;
+    TApplication application;
+    // The four windows, in the order they are created.
+    std::unique_ptr<Ttitlefrm> titlefrm;
+    std::unique_ptr<TForm1> Form1;
+    std::unique_ptr<Tsprite> sprite;
+    std::unique_ptr<TForm2> Form2;
+};
