@@ -4,6 +4,7 @@
 #include "assets/Pictures.h"
 #include "assets/sprites.h"
 #include "audio/AudioObject.h"
+#include "forms/Application.h"
 #include "forms/Canvas.h"
 #include "forms/ImageComponent.h"
 #include "forms/MessageBox.h"
@@ -114,10 +115,11 @@ void TForm1::CreateComponents() {
     titletimer->start();
 }
 
-void TForm1::Attach(Tsprite& sprite, TForm2& form2, QWidget& principalWindow) {
+void TForm1::Attach(Tsprite& sprite, TForm2& form2, QWidget& principalWindow, TApplication* application) {
     sprite_ = &sprite;
     form2_ = &form2;
     principalWindow_ = &principalWindow;
+    application_ = application;
 }
 
 void TForm1::FormCreate() {
@@ -142,6 +144,10 @@ void TForm1::closeimageClick() {
 }
 
 void TForm1::minimizeimageClick() {
+    if (application_ != nullptr) {
+        application_->Minimize();
+        return;
+    }
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible()) {
             window->showMinimized();
@@ -266,6 +272,11 @@ void TForm1::SwitchControlsForGameOver() {
 
 void TForm1::ShowGameOverMessage() {
     ShowMessageBox(this, kApplicationTitle, QStringLiteral("Game Over"));
+    // The window the box belonged to becomes the active one again, whatever the window manager does, so the
+    // Start button gets the focus back.
+    if (isVisible()) {
+        activateWindow();
+    }
 }
 
 bool TForm1::event(QEvent* event) {

@@ -12,6 +12,7 @@
 class QLabel;
 class QPushButton;
 class QTimer;
+class TApplication;
 class TAudioObject;
 class TForm2;
 class TImage;
@@ -29,8 +30,12 @@ public:
     TForm1& operator=(const TForm1&) = delete;
 
     // Start-up calls this once the sprite sheet and the board dump window exist, before the message loop.
-    // Until then nothing is drawn from the sprite sheet. principalWindow is closed by the close picture.
-    void Attach(Tsprite& sprite, TForm2& form2, QWidget& principalWindow);
+    // Until then nothing is drawn from the sprite sheet. The close picture closes principalWindow; the
+    // minimise picture minimises through application when one is given, else every visible window itself.
+    void Attach(Tsprite& sprite, TForm2& form2, QWidget& principalWindow, TApplication* application = nullptr);
+
+    // Centres the window on the desktop whenever it is shown.
+    void setVisible(bool visible) override;
 
     // Life cycle.
     void FormCreate();           // creates the audio object and plays ".\game.mus"
@@ -85,10 +90,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-public:
-    // Centres the window on the desktop whenever it is shown.
-    void setVisible(bool visible) override;
-
 private:
     void CreateComponents();
 
@@ -97,4 +98,5 @@ private:
     Tsprite* sprite_ = nullptr;
     TForm2* form2_ = nullptr;
     QWidget* principalWindow_ = nullptr;
+    TApplication* application_ = nullptr;
 };

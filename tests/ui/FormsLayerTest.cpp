@@ -1,0 +1,77 @@
+// The window layer's virtual keys and message box.
+#include "forms/MessageBox.h"
+#include "forms/VirtualKeys.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+TEST(VirtualKeys, QtKeysMapToTheWindowSystemCodes) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int code;
+    } cases[] = {
+        {Qt::Key_Left, Qt::NoModifier, 37},     {Qt::Key_Up, Qt::NoModifier, 38},
+        {Qt::Key_Right, Qt::NoModifier, 39},    {Qt::Key_Down, Qt::NoModifier, 40},
+        {Qt::Key_Left, Qt::ShiftModifier, 37},  {Qt::Key_Down, Qt::KeypadModifier, 40},
+        {Qt::Key_Return, Qt::NoModifier, 13},   {Qt::Key_Enter, Qt::KeypadModifier, 13},
+        {Qt::Key_Space, Qt::NoModifier, 32},    {Qt::Key_Space, Qt::ControlModifier, 32},
+        {Qt::Key_A, Qt::NoModifier, 'A'},       {Qt::Key_Z, Qt::ShiftModifier, 'Z'},
+        {Qt::Key_0, Qt::NoModifier, '0'},       {Qt::Key_9, Qt::NoModifier, '9'},
+        {Qt::Key_Shift, Qt::ShiftModifier, 16}, {Qt::Key_Escape, Qt::NoModifier, 27},
+        {Qt::Key_F1, Qt::NoModifier, 112},      {Qt::Key_F12, Qt::NoModifier, 123},
+        {Qt::Key_Exclam, Qt::ShiftModifier, 0}, {Qt::Key_unknown, Qt::NoModifier, 0},
+    };
+    for (const auto& key : cases) {
+        const QKeyEvent event(QEvent::KeyPress, key.key, key.modifiers);
+        EXPECT_EQ(VirtualKeyFromQt(event), key.code) << "Qt key 0x" << std::hex << key.key;
+    }
+}
+
+TEST(MessageBox, ModalWithOneButtonAndTimersKeepTicking) {
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    int answered = 0;
+    {
+        MessageBoxAnswerer answerer([&](QMessageBox& box) {
+            ++answered;
+            EXPECT_EQ(box.windowTitle(), QStringLiteral("Caption"));
+            EXPECT_EQ(box.text(), QStringLiteral("Text"));
+            EXPECT_EQ(box.buttons().size(), 1);
+            EXPECT_EQ(box.standardButton(box.buttons().front()), QMessageBox::Ok);
+            EXPECT_EQ(QApplication::activeModalWidget(), &box);
+            EXPECT_EQ(box.windowModality(), Qt::ApplicationModal);
+            const int before = ticks;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= before + 3; }, 2000));
+            box.buttons().front()->click();
+        });
+        ShowMessageBox(nullptr, QStringLiteral("Caption"), QStringLiteral("Text"));
+        EXPECT_EQ(answered, 1);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+TEST(MessageBox, TheNewestAnswererAnswersAndTheOlderOneComesBack) {
+    std::vector<int> answeredBy;
+    MessageBoxAnswerer outer([&](QMessageBox& box) {
+        answeredBy.push_back(1);
+        box.buttons().front()->click();
+    });
+    {
+        MessageBoxAnswerer inner([&](QMessageBox& box) {
+            answeredBy.push_back(2);
+            box.buttons().front()->click();
+        });
+        ShowMessageBox(nullptr, QStringLiteral("c"), QStringLiteral("inner"));
+    }
+    ShowMessageBox(nullptr, QStringLiteral("c"), QStringLiteral("outer"));
+    EXPECT_EQ(answeredBy, (std::vector<int>{2, 1}));
+}

@@ -1,0 +1,97 @@
+// The wired main window and the pixel helpers of the window tests.
+#include "tests/ui/WindowFixture.h"
+
+#include <QPainter>
+
+namespace {
+
+class SilentPresentation final : public GamePresentation {
+public:
+    void DrawWell() override {}
+    void DrawNextPiece() override {}
+    void SwitchControlsForGameOver() override {}
+    void ShowGameOverMessage() override {}
+};
+
+int ShapeAt(std::uint32_t counter) {
+    ScriptedClock clock;
+    clock.Script({counter});
+    RuntimeRandom random(clock);
+    SilentPresentation presentation;
+    GameRules rules(presentation, random);
+    rules.GeneratePiece();
+    for (const std::uint8_t code : rules.workPiece.bytes) {
+        if (code != 0) {
+            return code;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::uint32_t CounterForShape(int shape) {
+    for (std::uint32_t counter = 0;; ++counter) {
+        if (ShapeAt(counter) == shape) {
+            return counter;
+        }
+    }
+}
+
+GameWindow::GameWindow() { form.Attach(sprite, form2, principal); }
+
+void GameWindow::ScriptShapes(std::initializer_list<int> shapes) {
+    std::deque<std::uint32_t> counters;
+    for (const int shape : shapes) {
+        counters.push_back(CounterForShape(shape));
+    }
+    clock.Script(std::move(counters));
+}
+
+void GameWindow::StartWith(std::initializer_list<int> shapes) {
+    ScriptShapes(shapes);
+    form.Button3Click();
+}
+
+QImage Snapshot(QWidget& window) { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+QRect WellCellRect(int column, int row) { return QRect(290 + 20 * (column - 1), 86 + 20 * (row - 5), 20, 20); }
+
+QRect PreviewCellRect(int column, int row) { return QRect(80 + 20 * (column - 1), 264 + 20 * (row - 1), 20, 20); }
+
+QImage TileOver(const QImage& background, const TImage& tile) {
+    QImage result = background.convertToFormat(QImage::Format_RGB32);
+    const QImage& pixels = tile.picture().image();
+    const QRgb seeThrough = tile.picture().SeeThroughColour();
+    for (int y = 0; y < pixels.height() && y < result.height(); ++y) {
+        for (int x = 0; x < pixels.width() && x < result.width(); ++x) {
+            if (pixels.pixel(x, y) != seeThrough) {
+                result.setPixel(x, y, pixels.pixel(x, y));
+            }
+        }
+    }
+    return result;
+}
+
+const TImage& TileOfCode(const Tsprite& sprite, std::uint8_t code) {
+    const TImage* const tiles[] = {sprite.blankblk, sprite.redblk,   sprite.blueblk, sprite.orangeblk,
+                                   sprite.cyanblk,  sprite.greenblk, sprite.pinkblk, sprite.torvaneblk};
+    return *tiles[code];
+}
+
+QImage ExpectedWellCell(const Tsprite& sprite, int column, int row, std::uint8_t code) {
+    const QImage board = sprite.board->picture().image().copy(20 * (column - 1), 20 * (row - 5), 20, 20);
+    return code == 0 ? board.convertToFormat(QImage::Format_RGB32) : TileOver(board, TileOfCode(sprite, code));
+}
+
+QString FirstWrongWellCell(QWidget& window, const Tsprite& sprite, const TWell& well) {
+    const QImage shown = Snapshot(window);
+    for (int column = 1; column <= TWell::kColumns; ++column) {
+        for (int row = 5; row <= TWell::kRows; ++row) {
+            if (shown.copy(WellCellRect(column, row)) != ExpectedWellCell(sprite, column, row, well.cell(column, row))) {
+                return QStringLiteral("%1,%2").arg(column).arg(row);
+            }
+        }
+    }
+    return QString();
+}

@@ -1,0 +1,71 @@
+// The main window as start-up wires it, with a scripted clock that decides the shapes, and pixel helpers.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <utility>
+
+#include "assets/sprites.h"
+#include "forms/ImageComponent.h"
+#include "rules/GameRules.h"
+#include "rules/Random.h"
+#include "ui/Unit2.h"
+#include "ui/game.h"
+
+// Gives back its scripted counters one per read and then repeats the last one.
+class ScriptedClock final : public Clock {
+public:
+    void Script(std::deque<std::uint32_t> counters) { pending = std::move(counters); }
+    std::uint32_t ReadCounter() override {
+        const std::uint32_t counter = pending.empty() ? last : pending.front();
+        if (!pending.empty()) {
+            pending.pop_front();
+        }
+        last = counter;
+        return counter;
+    }
+
+private:
+    std::deque<std::uint32_t> pending;
+    std::uint32_t last = 0;
+};
+
+// A clock counter at which the rules' generator draws shape 1..7.
+std::uint32_t CounterForShape(int shape);
+
+// Start-up's order: the main window, the sprite sheet, the dump window; then the wiring.
+struct GameWindow {
+    GameWindow();
+
+    // Scripts the shapes of the next generated pieces (current, queued, then each landing's new piece).
+    void ScriptShapes(std::initializer_list<int> shapes);
+    // Scripts the shapes, then presses Start.
+    void StartWith(std::initializer_list<int> shapes);
+
+    ScriptedClock clock;
+    RuntimeRandom random{clock};
+    TForm1 form{random};
+    Tsprite sprite;
+    TForm2 form2;
+    QWidget principal;
+};
+
+// What the window shows, as 32-bit RGB.
+QImage Snapshot(QWidget& window);
+// The rectangle of well cell (column, row) in window coordinates; rows 5..24 are visible.
+QRect WellCellRect(int column, int row);
+// The rectangle of preview cell (column, row) in window coordinates.
+QRect PreviewCellRect(int column, int row);
+// background with tile drawn over it, the tile's see-through pixels left out.
+QImage TileOver(const QImage& background, const TImage& tile);
+// What well cell (column, row) shows for a cell code: the board there, with the code's tile over it.
+QImage ExpectedWellCell(const Tsprite& sprite, int column, int row, std::uint8_t code);
+// The tile that draws cell code 1..7.
+const TImage& TileOfCode(const Tsprite& sprite, std::uint8_t code);
+// The first window cell whose pixels differ from expectation, as "column,row", or "" when all match.
+QString FirstWrongWellCell(QWidget& window, const Tsprite& sprite, const TWell& well);
