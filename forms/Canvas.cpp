@@ -2,37 +2,75 @@
 #include "forms/Canvas.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "forms/ImageComponent.h"
 #include "forms/Picture.h"
 
+namespace {
+
+// Four pixels at a time with the compiler's generic vectors, so the see-through select runs without branches
+// on any target the compiler supports.
+using Pixels4 = std::uint32_t __attribute__((vector_size(16)));
+
+void DrawRowSeeThrough(const QRgb* from, QRgb* to, int width, QRgb key)
+{
+    int i = 0;
+    const Pixels4 keys = {key, key, key, key};
+    for (; i + 4 <= width; i += 4) {
+        Pixels4 source;
+        Pixels4 target;
+        std::memcpy(&source, from + i, sizeof source);
+        std::memcpy(&target, to + i, sizeof target);
+        const Pixels4 keep = reinterpret_cast<Pixels4>(source == keys);   // all ones where see-through
+        const Pixels4 result = (source & ~keep) | (target & keep);
+        std::memcpy(to + i, &result, sizeof result);
+    }
+    for (; i < width; ++i) {
+        const QRgb pixel = from[i];
+        to[i] = pixel == key ? to[i] : pixel;
+    }
+}
+
+}  // namespace
+
 void DrawPicture(QImage& destination, QPoint at, const Picture& picture, bool seeThrough)
 {
-    if (picture.isNull() || destination.isNull() || destination.format() != QImage::Format_RGB32) {
-        return;
-    }
     const QImage& source = picture.image();
-    const QRect clipped = QRect(at, source.size()).intersected(destination.rect());
-    if (clipped.isEmpty()) {
+    if (source.isNull() || destination.isNull() || destination.format() != QImage::Format_RGB32) {
         return;
     }
-    const int width = clipped.width();
-    const int sourceLeft = clipped.left() - at.x();
-    const int sourceTop = clipped.top() - at.y();
-    const QRgb key = picture.SeeThroughColour();
-    for (int row = 0; row < clipped.height(); ++row) {
-        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(sourceTop + row)) + sourceLeft;
-        auto* to = reinterpret_cast<QRgb*>(destination.scanLine(clipped.top() + row)) + clipped.left();
-        if (!seeThrough) {
-            std::memcpy(to, from, static_cast<std::size_t>(width) * sizeof(QRgb));
-            continue;
-        }
-        // Branch-free select so the compiler can vectorise the row.
-        for (int i = 0; i < width; ++i) {
-            const QRgb pixel = from[i];
-            to[i] = pixel == key ? to[i] : pixel;
+    // Each size read once: the tiles are small, so calls per draw weigh as much as the pixels.
+    const std::int64_t sourceWidth = source.width();
+    const std::int64_t sourceHeight = source.height();
+    // In 64 bits, so that far-off positions cannot overflow.
+    const std::int64_t left = std::max<std::int64_t>(at.x(), 0);
+    const std::int64_t top = std::max<std::int64_t>(at.y(), 0);
+    const std::int64_t right = std::min<std::int64_t>(at.x() + sourceWidth, destination.width());
+    const std::int64_t bottom = std::min<std::int64_t>(at.y() + sourceHeight, destination.height());
+    if (left >= right || top >= bottom) {
+        return;
+    }
+    const int width = int(right - left);
+    const int height = int(bottom - top);
+    const qsizetype sourceStride = source.bytesPerLine();
+    const qsizetype targetStride = destination.bytesPerLine();
+    const uchar* sourceBits = source.constBits();
+    // The see-through colour by the picture's rule, read from its bottom-left pixel as it is now.
+    const QRgb key = picture.format() == ColourFormat::TwoColour
+                         ? qRgb(255, 255, 255)
+                         : *reinterpret_cast<const QRgb*>(sourceBits + (sourceHeight - 1) * sourceStride) | 0xFF000000u;
+    const uchar* sourceRow = sourceBits + (top - at.y()) * sourceStride + (left - at.x()) * qsizetype(sizeof(QRgb));
+    uchar* targetRow = destination.bits() + top * targetStride + left * qsizetype(sizeof(QRgb));
+    for (int row = 0; row < height; ++row, sourceRow += sourceStride, targetRow += targetStride) {
+        const auto* from = reinterpret_cast<const QRgb*>(sourceRow);
+        auto* to = reinterpret_cast<QRgb*>(targetRow);
+        if (seeThrough) {
+            DrawRowSeeThrough(from, to, width, key);
+        } else {
+            std::memcpy(to, from, std::size_t(width) * sizeof(QRgb));
         }
     }
 }
