@@ -307,7 +307,7 @@ Pattern WriteSection(const Section& section, bool first, bool last, const TunedS
     Pattern pattern;
     PatternWriter out(pattern);
     if (!section.melody.empty()) {
-        out.Line(kLeadChannel, 0, ParseLine(section.melody), kLeadSlot, lead.midiAtFirstNote, 0x04, 0x52);
+        out.Line(kLeadChannel, 0, ParseLine(section.melody), kLeadSlot, lead.midiAtFirstNote, 0x04, 0x61);
     }
 
     int row = 0;
