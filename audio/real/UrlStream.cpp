@@ -26,8 +26,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// While the format is being found, a read this far past the downloaded bytes (a look at the file's end) finds
-// nothing rather than waiting for the whole download.
+// While the format is being found, a read this far past the previous one (a look at the file's end) takes what
+// has come so far rather than waiting for the whole download.
 constexpr sf_count_t kOpenLookaheadBytes = 64 * 1024;
 // How far the download may run ahead of the decoder when it should go no faster than playback needs.
 constexpr std::size_t kRestrainedAheadBytes = 256 * 1024;
@@ -117,6 +117,7 @@ private:
 
     // The decoder's own.
     sf_count_t readPosition_ = 0;
+    sf_count_t lastReadEnd_ = 0;
 
     // Set once the format is known (before opened_), then read-only.
     int channelRate_ = 1;
@@ -263,21 +264,24 @@ sf_count_t UrlStream::ReadBytes(void* destination, sf_count_t count, void* user)
     }
     std::unique_lock lock(self->mutex_);
     const auto position = self->readPosition_;
-    if (!self->opened_ && position > static_cast<sf_count_t>(self->bytes_.size()) + kOpenLookaheadBytes) {
-        return 0;
+    // While the format is being found, a jump far ahead (a look at the file's end) takes what is there now.
+    const bool mayWait = self->opened_ || (position >= self->lastReadEnd_ &&
+                                           position - self->lastReadEnd_ <= kOpenLookaheadBytes);
+    if (mayWait) {
+        self->readFrontier_ = std::max(self->readFrontier_, static_cast<std::size_t>(position + count));
+        self->changed_.notify_all();
+        self->changed_.wait(lock, [self, position, count] {
+            return self->cancel_ || self->downloadDone_ ||
+                   static_cast<sf_count_t>(self->bytes_.size()) >= position + count;
+        });
     }
-    self->readFrontier_ = std::max(self->readFrontier_, static_cast<std::size_t>(position + count));
-    self->changed_.notify_all();
-    self->changed_.wait(lock, [self, position, count] {
-        return self->cancel_ || self->downloadDone_ ||
-               static_cast<sf_count_t>(self->bytes_.size()) >= position + count;
-    });
     const auto available = std::max<sf_count_t>(0, static_cast<sf_count_t>(self->bytes_.size()) - position);
     const sf_count_t taken = self->cancel_ ? 0 : std::min(count, available);
     if (taken > 0) {
         std::memcpy(destination, self->bytes_.data() + position, static_cast<std::size_t>(taken));
     }
     self->readPosition_ += taken;
+    self->lastReadEnd_ = self->readPosition_;
     return taken;
 }
 

@@ -1,0 +1,31 @@
+// The game's own music, when it is in the source tree: a module of a minute or more that is heard throughout.
+#include "tests/audio/layer/LayerFixture.h"
+
+namespace vextil::audio::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST_F(LayerTest, GameMusicLoadsAsAModuleOfAMinuteOrMoreAndIsHeard) {
+    const std::filesystem::path music = std::filesystem::path(VEXTIL_SOURCE_DIR) / "assets" / "game.mus";
+    if (!std::filesystem::exists(music)) {
+        GTEST_SKIP() << music << " is not there yet";
+    }
+    InitDisk();
+    EXPECT_EQ(BASS_StreamCreateFile(0, music.c_str(), 0, 0, kBassSampleFx), 0u) << "the music is no stream";
+    const BassHandle module = BASS_MusicLoad(0, music.c_str(), 0, 0, kBassMusicRamp);
+    ASSERT_NE(module, 0u);
+    const BassDword length = BASS_MusicGetLength(module, -1);
+    EXPECT_GE(BASS_ChannelBytes2Seconds(module, length), 60.0f);
+    ASSERT_NE(BASS_MusicPlay(module), 0);
+    ASSERT_TRUE(WaitForEnd(module, length, 60s));
+    const Capture capture = FinishDisk();
+
+    const Span span = AudibleSpan(capture, 0.01f);
+    ASSERT_FALSE(span.empty) << "the music is silent";
+    EXPECT_GT(span.frames(), length / 4 * 9 / 10) << "sound from start to end";
+    EXPECT_GT(Rms(capture, span.first, span.frames()), 0.02);
+}
+
+}  // namespace
+}  // namespace vextil::audio::testing
