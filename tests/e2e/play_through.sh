@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# The real program under a virtual X server, driven by synthetic keys and clicks and checked by screenshots:
+# the title window alone, a key brings the main window, Start begins a game, keys move and drop pieces, the
+# game ends with its message, the close picture ends the program, and the music reached the sound output.
+# Usage: play_through.sh PROGRAM OUTPUT_FOLDER   (PROGRAM's folder must hold game.mus)
+set -euo pipefail
+
+program=$(readlink -f "$1")
+out=$(mkdir -p "$2" && readlink -f "$2")
+for tool in Xvfb xdotool xwininfo import convert od awk; do
+  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
+done
+[ -x "$program" ] || { echo "e2e: no program at $program" >&2; exit 1; }
+[ -f "$(dirname "$program")/game.mus" ] || { echo "e2e: no game.mus beside $program" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+step() { echo "e2e: [$SECONDS s] $*"; }
+fail() { echo "e2e: FAILED: $*" >&2; exit 1; }
+
+# Polls a command every 50 ms until it succeeds or the time runs out.
+wait_for() {
+  local seconds=$1; shift
+  local tries=$((seconds * 20))
+  while [ "$tries" -gt 0 ]; do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.05
+    tries=$((tries - 1))
+  done
+  return 1
+}
+
+# The X server picks a free display itself and writes its number.
+Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for 10 test -s "$work/display" || fail "the virtual X server did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+step "virtual display $DISPLAY"
+
+root_id() { printf '%d\n' "$(xwininfo -root | awk '/Window id:/{print $4}')"; }
+# Every mapped top-level window but the root.
+visible_windows() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | grep -vx "$(root_id)" || true; }
+window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+window_count_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+geometry() { # prints "X Y W H" of a window
+  xdotool getwindowgeometry --shell "$1" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'
+}
+shot() { import -window root "$out/$1.png"; }
+# Mean brightness (0..1) of a rectangle of a screenshot.
+brightness() { convert "$out/$1.png" -crop "$4x$5+$2+$3" +repage -format '%[fx:mean]' info:; }
+# Number of bright green pixels (text in lime, smoothed) in a rectangle of a screenshot.
+lime_pixels() { convert "$out/$1.png" -crop "$4x$5+$2+$3" +repage txt:- | grep -c '#00[89A-F][0-9A-F]00' || true; }
+
+step "starting the game with the disk audio driver"
+(cd "$(dirname "$program")" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" exec "$program") \
+  >"$out/program.log" 2>&1 &
+game_pid=$!
+
+main_title='^Torvane Mardle Vextil$'
+wait_for 20 window_named '^titlefrm' || fail "the title window never appeared"
+title_id=$(window_named '^titlefrm')
+[ "$(visible_windows | wc -l)" -eq 1 ] || fail "more than the title window is on screen: $(for w in $(visible_windows); do xdotool getwindowname "$w"; geometry "$w"; done | tr "\n" " ")"
+read -r tx ty tw th < <(geometry "$title_id")
+[ "$tw" -eq 792 ] && [ "$th" -eq 566 ] || fail "title window is ${tw}x${th}, not 792x566"
+step "title window alone at $tx,$ty"
+
+# The words slide in together and settle within a second.
+sleep 0.35
+shot title-sliding
+sleep 1.2
+shot title-at-rest
+[ "$(lime_pixels title-at-rest $((tx + 720)) $((ty + 544)) 65 13)" -gt 5 ] || fail "no \"Alpha Version\" label"
+
+step "a key brings the main window"
+xdotool mousemove $((tx + 400)) $((ty + 300))
+xdotool key space
+wait_for 10 window_named "$main_title" || fail "the main window did not come up after a key"
+main_id=$(window_named "$main_title")
+read -r mx my mw mh < <(geometry "$main_id")
+[ "$mw" -eq 792 ] && [ "$mh" -eq 566 ] || fail "main window is ${mw}x${mh}"
+[ -n "$(window_named '^titlefrm')" ] || fail "the title window went away"
+sleep 0.3
+shot main-window
+
+# The well's cells in screenshot $1, one line "column row green" each, green being the cell's mean green level
+# (0..255): the board behind the well is red to black, while every tile, grey ones included, carries green.
+# Rows 5 to 24 are visible; row 24 is the floor of grey tiles.
+cells() {
+  convert "$out/$1.png" -crop "200x400+$((mx + 290))+$((my + 86))" +repage -scale '10x20!' -depth 8 txt:- |
+    awk -F'[,:() ]+' '/^[0-9]/ {print $1 + 1, $2 + 5, $4}' >"$out/cells-$1.txt"
+}
+occupied() { awk -v c="$2" -v r="$3" '$1 == c && $2 == r {found = $3 > 20} END {exit !found}' "$out/cells-$1.txt"; }
+column_has_tile() { awk -v c="$2" '$1 == c && $2 >= 5 && $2 <= 23 && $3 > 20 {n++} END {exit !n}' "$out/cells-$1.txt"; }
+row_empty() { awk -v r="$2" '$2 == r && $3 > 20 {n++} END {exit n}' "$out/cells-$1.txt"; }
+
+step "Start begins a game"
+xdotool mousemove $((mx + 117)) $((my + 524)) click 1
+sleep 0.3
+shot game-started
+cells game-started
+row_empty game-started 23 || fail "the well is not empty after Start"
+occupied game-started 5 24 || fail "no floor in the well"
+xdotool mousemove $((mx + 400)) $((my + 300))
+
+step "keys move and drop pieces"
+xdotool key Up
+sleep 0.3
+shot first-drop
+cells first-drop
+column_has_tile first-drop 1 && fail "a piece dropped without moving reached column 1"
+row_empty first-drop 23 && fail "Up did not drop the piece to the floor"
+xdotool key Left Left Left Left Left
+sleep 0.2
+xdotool key space
+sleep 0.2
+xdotool key Up
+sleep 0.3
+shot game-in-progress
+cells game-in-progress
+column_has_tile game-in-progress 1 || fail "Left did not move the second piece to the wall"
+
+step "dropping pieces until the game ends"
+box_up() { [ "$(window_count_named "$main_title")" -ge 2 ]; }
+for _ in $(seq 1 60); do
+  box_up && break
+  xdotool key Up
+  sleep 0.08
+done
+wait_for 20 box_up || fail "no game-over message"
+sleep 0.2
+shot game-over
+box_id=$(xdotool search --onlyvisible --name "$main_title" | grep -v "^$main_id\$" | head -n1)
+read -r bx by bw bh < <(geometry "$box_id")
+step "game-over box ${bw}x${bh} at $bx,$by"
+[ "$bw" -lt 792 ] || fail "the second window is not a message box"
+xdotool mousemove $((bx + bw / 2)) $((by + bh / 2))
+xdotool key Return
+wait_for 10 bash -c "! { [ \$(xdotool search --onlyvisible --name '$main_title' | wc -l) -ge 2 ]; }" \
+  || fail "the game-over message did not close"
+
+step "the close picture ends the program"
+xdotool mousemove $((mx + 770)) $((my + 18)) click 1
+ended() { ! kill -0 "$game_pid" 2>/dev/null; }
+wait_for 15 ended || fail "the program did not end after the close picture"
+status=0
+wait "$game_pid" || status=$?
+game_pid=""
+[ "$status" -eq 0 ] || fail "the program exited with status $status"
+
+step "the music reached the sound output"
+[ -s "$work/audio.raw" ] || fail "nothing was written to the audio output"
+peak=$(head -c 4000000 "$work/audio.raw" | od -An -v -t f4 -w4 |
+       awk '{v = $1 < 0 ? -$1 : $1; if (v > m) m = v} END {printf "%.4f", m}')
+step "audio output $(stat -c %s "$work/audio.raw") bytes, peak $peak"
+awk -v p="$peak" 'BEGIN{exit !(p > 0.01)}' || fail "the audio output is silent"
+step "passed"
