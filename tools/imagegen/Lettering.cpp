@@ -39,24 +39,27 @@ StoredPicture TitlePicture(const QString& name, bool yellow)
     fit.translate(-bounds.left(), -bounds.top());
     const QPainterPath path = fit.map(lines);
 
+    // Letters with a thin rim; each stroke lighter along its upper edge and a little darker along its lower one.
+    constexpr double kInkWidth = 2.4;
+    constexpr double kRimWidth = 3.2;
+    const Field ink = Coverage(path, kWidth, kHeight, kInkWidth);
+    const Field withRim = Coverage(path, kWidth, kHeight, kInkWidth + kRimWidth);
+    const Field soft = Blur(ink, 1.6);
+    const QRgb rim = yellow ? qRgb(0x30, 0x33, 0x66) : qRgb(0xD4, 0xCE, 0xAB);
+    const QRgb rimOuter = yellow ? qRgb(0x0A, 0x11, 0x4E) : qRgb(0xB0, 0xAC, 0xB0);
+    const QRgb upper = yellow ? qRgb(0xE4, 0xE4, 0x70) : qRgb(0x2B, 0x28, 0x7F);
+    const QRgb body = yellow ? qRgb(0xBE, 0xC0, 0x62) : qRgb(0x0E, 0x0D, 0x76);
+    const QRgb lower = yellow ? qRgb(0xB5, 0xB6, 0x47) : qRgb(0x22, 0x22, 0x6C);
     QImage canvas(kWidth, kHeight, QImage::Format_RGB32);
-    canvas.fill(qRgb(0, 0, 0));
-    {
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor rim = yellow ? QColor(0x30, 0x33, 0x66) : QColor(0xD4, 0xCE, 0xAB);
-        constexpr double kInkWidth = 2.4;
-        painter.strokePath(path, QPen(rim, kInkWidth + 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        QLinearGradient ink(0, 0, 0, kHeight);
-        for (int i = 0; i < 3; ++i) {
-            // Each line lighter at its top, darker at its foot.
-            const double top = (8.0 + i * 66.0) / kHeight;
-            ink.setColorAt(std::min(1.0, top), yellow ? QColor(0xE4, 0xE4, 0x70) : QColor(0x2B, 0x28, 0x7F));
-            ink.setColorAt(std::min(1.0, top + 0.14), yellow ? QColor(0xBE, 0xC0, 0x62) : QColor(0x22, 0x22, 0x6C));
-            ink.setColorAt(std::min(1.0, top + 0.28), yellow ? QColor(0xB5, 0xB6, 0x47) : QColor(0x0E, 0x0D, 0x76));
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const double slope = soft.get(x, y + 1) - soft.get(x, y - 1);
+            const QRgb letter = slope > 0.16 ? upper : slope < -0.2 ? lower : body;
+            // The rim's outer half a shade different from its inner half.
+            const QRgb edge = Mix(rimOuter, rim, std::clamp((withRim.get(x, y) + ink.get(x, y)) - 0.6, 0.0, 1.0));
+            const QRgb ringed = Mix(qRgb(0, 0, 0), edge, withRim.get(x, y));
+            canvas.setPixel(x, y, Mix(ringed, letter, ink.get(x, y)));
         }
-        painter.fillPath(path, ink);
-        painter.strokePath(path, QPen(QBrush(ink), kInkWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
     QVector<QRgb> palette;
     if (yellow) {

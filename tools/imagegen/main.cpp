@@ -40,32 +40,39 @@ std::vector<StoredPicture> AllPictures()
     };
 }
 
-// Every picture at its own size and four times enlarged, on a grey ground, for looking at.
+// Every picture at its own size, then every picture four times enlarged, each set packed in rows on a grey ground.
 QImage ContactSheet(const std::vector<StoredPicture>& pictures)
 {
     constexpr int kGap = 12;
-    constexpr int kSheetWidth = 3400;
-    int x = kGap, y = kGap, rowHeight = 0;
-    std::vector<QPoint> places;
-    for (const StoredPicture& picture : pictures) {
-        const int width = picture.pixels.width() * 5 + kGap;
-        const int height = picture.pixels.height() * 4;
-        if (x + width > kSheetWidth) {
-            x = kGap;
-            y += rowHeight + kGap;
-            rowHeight = 0;
+    constexpr int kSheetWidth = 3300;
+    struct Item {
+        QImage image;
+        QPoint at;
+    };
+    std::vector<Item> items;
+    int y = kGap;
+    for (const int scale : {1, 4}) {
+        int x = kGap;
+        int rowHeight = 0;
+        for (const StoredPicture& picture : pictures) {
+            const QImage rgb = picture.ToRgb();
+            const QImage shown = rgb.scaled(rgb.size() * scale);
+            if (x + shown.width() + kGap > kSheetWidth && x > kGap) {
+                x = kGap;
+                y += rowHeight + kGap;
+                rowHeight = 0;
+            }
+            items.push_back({shown, QPoint(x, y)});
+            x += shown.width() + kGap;
+            rowHeight = std::max(rowHeight, shown.height());
         }
-        places.emplace_back(x, y);
-        x += width + kGap;
-        rowHeight = std::max(rowHeight, height);
+        y += rowHeight + 3 * kGap;
     }
-    QImage sheet(kSheetWidth, y + rowHeight + kGap, QImage::Format_RGB32);
+    QImage sheet(kSheetWidth, y, QImage::Format_RGB32);
     sheet.fill(qRgb(0x55, 0x5A, 0x60));
     QPainter painter(&sheet);
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
-        const QImage rgb = pictures[i].ToRgb();
-        painter.drawImage(places[i], rgb);
-        painter.drawImage(QRect(places[i] + QPoint(rgb.width() + kGap, 0), rgb.size() * 4), rgb);
+    for (const Item& item : items) {
+        painter.drawImage(item.at, item.image);
     }
     return sheet;
 }
