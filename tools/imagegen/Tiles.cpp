@@ -3,6 +3,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -58,14 +59,18 @@ StoredPicture ColourTile(const QString& name, QRgb darkest, QRgb brightest, QRgb
             } else if (x == 18 || y == 18) {
                 shade = kInnerDark;
             } else {
-                // Embossed squares repeating every 10 pixels, seams at column and row 9 and 19 of the pattern.
+                // Embossed squares repeating every 10 pixels, seams at column and row 9 of the pattern; each
+                // square shades from dark at its top left to bright at its bottom right, with a checker texture.
                 const int u = x % 10;
                 const int v = y % 10;
                 if (u == 9 || v == 9) {
                     shade = kSeam;
                 } else {
-                    const double t = (u + v) / 16.0;
-                    shade = kBody0 + int(std::lround(t * (kBodyLast - kBody0)));
+                    const auto along = [](int p) { return p < 9 ? (p - 2) / 6.0 : (p - 10) / 7.0; };
+                    const double t = (along(x) + along(y)) / 2.0;
+                    const double texture = (x + y) % 2 == 0 ? 0.35 : -0.15;
+                    shade = std::clamp(kBody0 + int(std::floor(t * (kBodyLast - kBody0) + 0.5 + texture)), int(kBody0),
+                                       int(kBodyLast));
                 }
             }
             pixels.setPixel(x, y, uint(shade));
