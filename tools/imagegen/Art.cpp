@@ -1,7 +1,6 @@
 // Colour ramps, masks and fonts for the picture generator.
 #include "Art.h"
 
-#include <QFontDatabase>
 #include <QPainter>
 #include <QRawFont>
 
@@ -94,33 +93,25 @@ Field Blur(const Field& field, double sigma)
     return out;
 }
 
-QFont FontFromFile(const QString& path, double pixelSize)
+QRawFont FontFromFile(const QString& path, double pixelSize)
 {
-    const int id = QFontDatabase::addApplicationFont(path);
-    if (id < 0) {
+    QRawFont font(path, pixelSize, QFont::PreferNoHinting);
+    if (!font.isValid()) {
         throw std::runtime_error("cannot load the font file " + path.toStdString() +
                                  " (install the Debian font packages of scripts/setup.sh)");
     }
-    QFont font(QFontDatabase::applicationFontFamilies(id).value(0));
-    font.setPixelSize(int(std::lround(pixelSize)));
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setKerning(true);
     return font;
 }
 
-QPainterPath TextPath(const QFont& font, const QString& text, double extraSpacing)
+QPainterPath TextPath(const QRawFont& font, const QString& text, double extraSpacing)
 {
+    const QList<quint32> glyphs = font.glyphIndexesForString(text);
+    const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
     QPainterPath path;
-    const QFontMetricsF metrics(font);
     double x = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        path.addText(QPointF(x, 0), font, text.mid(i, 1));
-        double advance = metrics.horizontalAdvance(text.mid(i, 1));
-        if (i + 1 < text.size()) {
-            // Keep the pair kerning of the face.
-            advance = metrics.horizontalAdvance(text.mid(i, 2)) - metrics.horizontalAdvance(text.mid(i + 1, 1));
-        }
-        x += advance + extraSpacing;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        path.addPath(font.pathForGlyph(glyphs[i]).translated(x, 0));
+        x += advances[i].x() + extraSpacing;
     }
     return path;
 }

@@ -1,7 +1,7 @@
 // Shared helpers of the picture generator: colour ramps, soft masks and the fonts it draws with.
 #pragma once
 
-#include <QFont>
+#include <QRawFont>
 #include <QImage>
 #include <QPainterPath>
 #include <QRgb>
@@ -43,11 +43,13 @@ Field Coverage(const QPainterPath& path, int width, int height, double embolden 
 // Gaussian blur of a field.
 Field Blur(const Field& field, double sigma);
 
-// A font loaded from a file of a Debian font package, so the pictures come out the same on every machine.
-QFont FontFromFile(const QString& path, double pixelSize);
+// A font read straight from a file of a Debian font package (no font matching), so the pictures come out the
+// same on every machine that has the package.
+QRawFont FontFromFile(const QString& path, double pixelSize);
 
-// The outline of text set glyph by glyph with extra space between glyphs, its baseline starting at 0, 0.
-QPainterPath TextPath(const QFont& font, const QString& text, double extraSpacing = 0.0);
+// The outline of text set glyph by glyph with the font's kerning and extra space between glyphs, its baseline
+// starting at 0, 0.
+QPainterPath TextPath(const QRawFont& font, const QString& text, double extraSpacing = 0.0);
 
 // The pictures, one function each.
 StoredPicture ColourTile(const QString& name, QRgb darkest, QRgb brightest, QRgb rim, QRgb corner);

@@ -19,7 +19,7 @@ StoredPicture TitlePicture(const QString& name, bool yellow)
 {
     constexpr int kWidth = 235;
     constexpr int kHeight = 214;
-    const QFont font = FontFromFile(kHandFont, 100);
+    const QRawFont font = FontFromFile(kHandFont, 100);
     // Three lines stacked, each rising to the right by ten degrees.
     QPainterPath lines;
     const double pitch = 118;
@@ -81,7 +81,7 @@ StoredPicture TitleWord(const QString& name, const QString& word, QRect bounds, 
     constexpr int kWidth = 800;
     constexpr int kHeight = 150;
     const QRgb background = qRgb(0x08, 0x08, 0x00);
-    const QFont font = FontFromFile(kScriptFont, 160);
+    const QRawFont font = FontFromFile(kScriptFont, 160);
     constexpr double kEmbolden = 3.0;
     // Fit the letters' height to the bounds, then open the letter spacing until the word spans their width;
     // a word too wide for its bounds is narrowed instead.

@@ -58,7 +58,7 @@ void PaintPanel(QImage& canvas, QRect box, int bandRows, QRgb bodyBottom)
 // Hand lettering in dark blue with a pale outline, its baseline starting at origin, tilted by degrees.
 void PaintCaption(QImage& canvas, const QString& text, QPointF origin, double pixelSize, double degrees)
 {
-    const QFont font = FontFromFile(kCaptionFont, pixelSize);
+    const QRawFont font = FontFromFile(kCaptionFont, pixelSize);
     QTransform transform;
     transform.translate(origin.x(), origin.y());
     transform.rotate(degrees);
