@@ -1,11 +1,38 @@
 // The program entry: takes no arguments, reads no configuration, and ends when the title window closes.
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "Program.h"
+
+namespace {
+
+QtMessageHandler platformMessages = nullptr;
+
+// Qt gives up by aborting when it finds no window system to open windows on; the player gets a plain message
+// and an ordinary failure status instead of a crash.
+void ReportMissingWindowSystem(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        if (platformMessages != nullptr)
+            platformMessages(type, context, message);
+        return;
+    }
+    std::fprintf(stderr, "%s\nTorvane Mardle Vextil cannot open its windows: no usable display was found "
+                         "(is DISPLAY set?).\n", qPrintable(message));
+    std::_Exit(EXIT_FAILURE);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
+    platformMessages = qInstallMessageHandler(ReportMissingWindowSystem);
     QApplication qt(argc, argv);
+    qInstallMessageHandler(platformMessages);
+    // Ties the windows to the installed desktop entry (its name and icon) on desktops that look it up.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vextil"));
     MonotonicClock clock;
     Program program(clock);
     return program.Run();

@@ -1,0 +1,6 @@
+# Whole-program figures (tools/bench/program_figures.sh): a bare window to measure the game against, and a
+# probe that times a program's first frame on the screen.
+add_executable(bare_window ${CMAKE_CURRENT_LIST_DIR}/bare_window.cpp)
+target_link_libraries(bare_window PRIVATE Qt6::Widgets)
+add_executable(first_frame_probe ${CMAKE_CURRENT_LIST_DIR}/first_frame_probe.cpp)
+target_link_libraries(first_frame_probe PRIVATE Qt6::Gui)
