@@ -87,7 +87,9 @@ void TCanvas::Draw(int x, int y, const Picture& picture, bool transparent)
     if (picture.isNull() || owner_.picture_.isNull()) {
         return;
     }
-    DrawPicture(owner_.picture_.editableImage(), QPoint(x, y), picture, transparent);
+    // A shared handle on the source, so a picture drawn onto itself is read from its state before the draw.
+    const Picture source = picture;
+    DrawPicture(owner_.picture_.editableImage(), QPoint(x, y), source, transparent);
     owner_.update();
 }
 

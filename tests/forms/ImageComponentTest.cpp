@@ -170,6 +170,21 @@ TEST(ImageComponentTest, CopyTakesThePictureAndKeepsTheTargetsOwnTransparent)
     EXPECT_EQ(target.picture().image().pixel(2, 2), kKey);
 }
 
+TEST(ImageComponentTest, DrawingAComponentOntoItselfUsesThePictureAsItWasBefore)
+{
+    TImage image(nullptr, QRect(0, 0, 6, 4));
+    image.SetPicture(WordPicture());
+    const QImage before = image.picture().image().copy();   // a deep copy, so the picture stays unshared
+    image.Canvas().Draw(1, 1, image);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const QPoint source(x - 1, y - 1);
+            const QRgb expected = before.rect().contains(source) ? before.pixel(source) : before.pixel(x, y);
+            EXPECT_EQ(image.picture().image().pixel(x, y), expected) << x << ", " << y;
+        }
+    }
+}
+
 TEST(ImageComponentTest, DrawingFromAComponentWithoutPictureChangesNothing)
 {
     TImage empty(nullptr, QRect(0, 0, 10, 10));
