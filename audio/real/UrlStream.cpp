@@ -281,7 +281,9 @@ sf_count_t UrlStream::ReadBytes(void* destination, sf_count_t count, void* user)
         std::memcpy(destination, self->bytes_.data() + position, static_cast<std::size_t>(taken));
     }
     self->readPosition_ += taken;
-    self->lastReadEnd_ = self->readPosition_;
+    if (taken > 0) {
+        self->lastReadEnd_ = self->readPosition_;  // a jump that found nothing does not become the reading point
+    }
     return taken;
 }
 

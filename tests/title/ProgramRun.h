@@ -2,17 +2,14 @@
 // script failed to end.
 #pragma once
 
-#include <QCloseEvent>
-#include <QCoreApplication>
 #include <QTimer>
-#include <QWidget>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "Program.h"
+#include "tests/title/WindowSystem.h"
 
 // The script runs once the loop has shown the title window. Returns the loop's exit status.
 inline int RunProgramWith(Program& program, const std::function<void()>& script, int guardMs = 10000)
@@ -26,11 +23,4 @@ inline int RunProgramWith(Program& program, const std::function<void()>& script,
     });
     guard.start(guardMs);
     return program.Run();
-}
-
-// The window system's close command on a window, as the window manager delivers it.
-inline void CloseByWindowSystem(QWidget& window)
-{
-    QCloseEvent close;
-    QCoreApplication::sendEvent(window.windowHandle(), &close);
 }

@@ -240,32 +240,38 @@ TEST_F(LayerTest, DeviceListStartsWithNoSoundAndEnds) {
 // Run under the sanitizers, this shows that opening and freeing keeps nothing behind.
 TEST_F(LayerTest, AThousandOpensAndFreesOfGoodAndBadFiles) {
     InitDummy();
-    const std::vector<std::string> good{Write("a.wav", StreamFormat::Wav, Tone{22050, 1, 441}),
-                                        Write("a.ogg", StreamFormat::Ogg, Tone{44100, 2, 441}),
-                                        Write("a.mp3", StreamFormat::Mp3, Tone{44100, 2, 1152 * 4}),
-                                        Write("a.flac", StreamFormat::Flac, Tone{48000, 2, 480})};
-    const std::string song = WriteModule("a.mod", 2);
     WriteBytes(dir_ / "junk.bin", Junk(3000, 11));
-    WriteTone(dir_ / "whole.ogg", StreamFormat::Ogg, Tone{44100, 2, 4410});
-    const std::vector<std::string> bad{(dir_ / "junk.bin").string(), Prefix(dir_ / "a.mp3", 40, dir_ / "cut.mp3"),
-                                       (dir_ / "missing").string(), dir_.path().string()};
+    WriteTone(dir_ / "whole.mp3", StreamFormat::Mp3, Tone{44100, 2, 1152 * 4});
+    struct Item {
+        std::string file;
+        bool good;
+    };
+    const std::vector<Item> items{{Write("a.wav", StreamFormat::Wav, Tone{22050, 1, 441}), true},
+                                  {Write("a.ogg", StreamFormat::Ogg, Tone{44100, 2, 441}), true},
+                                  {Write("a.mp3", StreamFormat::Mp3, Tone{44100, 2, 1152 * 4}), true},
+                                  {Write("a.flac", StreamFormat::Flac, Tone{48000, 2, 480}), true},
+                                  {WriteModule("a.mod", 2), true},
+                                  {(dir_ / "junk.bin").string(), false},
+                                  {Prefix(dir_ / "whole.mp3", 40, dir_ / "cut.mp3"), false},
+                                  {(dir_ / "missing").string(), false},
+                                  {dir_.path().string(), false}};
+    int expectedOpened = 0;
     int opened = 0;
-    int refused = 0;
     for (int i = 0; i < 1000; ++i) {
-        const std::string& file = good[static_cast<std::size_t>(i) % good.size()];
-        const BassHandle stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, kBassSampleFx | (i % 3 == 0 ? kBassHalfRate : 0));
-        BASS_ChannelSetFX(stream, kBassFxParamEq);
-        BASS_StreamPlay(stream, 0, 0);
-        opened += BASS_StreamFree(stream) != 0 ? 1 : 0;
-        const BassHandle module = BASS_MusicLoad(0, song.c_str(), 0, 0, kBassMusicRamp);
-        BASS_MusicPlay(module);
-        opened += BASS_MusicFree(module) != 0 ? 1 : 0;
-        const std::string& wrong = bad[static_cast<std::size_t>(i) % bad.size()];
-        refused += BASS_StreamCreateFile(0, wrong.c_str(), 0, 0, 0) == 0 ? 1 : 0;
-        refused += BASS_MusicLoad(0, wrong.c_str(), 0, 0, 0) == 0 ? 1 : 0;
+        const Item& item = items[static_cast<std::size_t>(i) % items.size()];
+        expectedOpened += item.good ? 1 : 0;
+        const BassDword flags = kBassSampleFx | (i % 3 == 0 ? kBassHalfRate : 0);
+        if (const BassHandle stream = BASS_StreamCreateFile(0, item.file.c_str(), 0, 0, flags)) {
+            BASS_ChannelSetFX(stream, kBassFxParamEq);
+            BASS_StreamPlay(stream, 0, 0);
+            opened += BASS_StreamFree(stream) != 0 ? 1 : 0;
+        } else if (const BassHandle module = BASS_MusicLoad(0, item.file.c_str(), 0, 0, kBassMusicRamp)) {
+            BASS_ChannelSetFX(module, kBassFxParamEq);
+            BASS_MusicPlay(module);
+            opened += BASS_MusicFree(module) != 0 ? 1 : 0;
+        }
     }
-    EXPECT_EQ(opened, 2000);
-    EXPECT_EQ(refused, 2000);
+    EXPECT_EQ(opened, expectedOpened);
 }
 
 }  // namespace

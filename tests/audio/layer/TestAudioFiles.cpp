@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <numbers>
 
 namespace vextil::audio::testing {
@@ -114,8 +114,13 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<unsigned ch
 }
 
 std::vector<unsigned char> ReadBytes(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    std::vector<unsigned char> bytes(error ? 0 : size);
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+    return bytes;
 }
 
 ScratchDir::ScratchDir() {
