@@ -45,7 +45,9 @@ QLabel* CreateCounter(QWidget* parent, QRect geometry, Qt::Alignment horizontal,
     label->setAlignment(horizontal | Qt::AlignTop);
     label->setTextFormat(Qt::PlainText);
     label->setAutoFillBackground(false);
-    label->setFont(PixelFont(QStringLiteral("Comic Sans MS"), 33));
+    QFont font = PixelFont(QStringLiteral("Comic Sans MS"), 33);
+    font.setFixedPitch(true);  // asked for as designed; the face keeps its own pitch
+    label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(0, 255, 0));
     label->setPalette(palette);
