@@ -30,7 +30,8 @@ public:
     bool Start();
     bool Stop();
     bool Free();
-    // The decode-ahead of internet streams, 0.1 to 5 seconds; returns the length in force.
+    // The decode-ahead of internet streams opened from now on, 0.1 to 5 seconds (the device itself keeps a short
+    // buffer so positions move smoothly); a value not above 0 changes nothing. Returns the length in force.
     float SetBufferLength(float seconds);
 
     BassHandle CreateFileStream(const char* file, BassDword flags);
@@ -38,14 +39,20 @@ public:
     BassHandle CreateUrlStream(const char* url, BassDword flags, const char* save);
     bool FreeChannel(BassHandle handle, ChannelKind kind);
 
+    // False for a handle of the other kind, and when there is no output: without a device nothing plays and
+    // positions stay where they are. A channel that has ended starts over.
     bool Play(BassHandle handle, ChannelKind kind, bool restart);
     bool StopChannel(BassHandle handle);
 
+    // Lengths and positions are 0 for handle 0, an unknown handle, or (lengths) a handle of the other kind. A
+    // stopped channel stays where it stopped; an ended one stands at its length.
     BassDword Length(BassHandle handle, ChannelKind kind) const;
     BassDword OrderCount(BassHandle handle) const;
     BassDword Position(BassHandle handle) const;
+    // Negative for handle 0 or an unknown handle.
     float BytesToSeconds(BassHandle handle, BassDword bytes) const;
 
+    // Streams take effects when opened with the effects flag, modules always; only type 7 exists.
     BassFx SetEffect(BassHandle handle, BassDword type);
     bool SetEffectParameters(BassFx fx, const BassParamEq& parameters);
     bool GetEffectParameters(BassFx fx, BassParamEq& parameters) const;

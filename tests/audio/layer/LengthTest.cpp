@@ -97,5 +97,17 @@ TEST_F(LayerTest, HandleZeroAndUnknownHandlesReportNothing) {
     }
 }
 
+TEST_F(LayerTest, BufferLengthIsKeptWithinItsRangeAndReported) {
+    InitDummy();
+    struct Case {
+        float asked;
+        float inForce;
+    };
+    for (const Case c : {Case{0.5f, 0.5f}, Case{0.01f, 0.1f}, Case{60.0f, 5.0f}, Case{-1.0f, 5.0f},
+                         Case{std::nanf(""), 5.0f}, Case{2.0f, 2.0f}}) {
+        EXPECT_EQ(BASS_SetBufferLength(c.asked), c.inForce) << c.asked;
+    }
+}
+
 }  // namespace
 }  // namespace vextil::audio::testing
