@@ -16,5 +16,5 @@ public:
     // A line the memo no longer has is skipped; lines after the 24th are left alone.
     void DumpWell(const TWell& well);
 
-    QPlainTextEdit* Memo1;
+    QPlainTextEdit* Memo1 = nullptr;
 };

@@ -62,21 +62,21 @@ public:
     TAudioObject* audioObject() const { return audioObject_.get(); }
 
     // The components, owned by the window, in the order they are created (and painted).
-    TImage* border;
-    TImage* Image1;
-    TImage* Image2;
-    QLabel* scorebox;
-    QLabel* levelbox;
-    QLabel* linesbox;
-    TImage* nextmardlebox;
-    TImage* title;
-    TImage* minimizeimage;
-    TImage* closeimage;
-    TImage* gameboardbox;
-    QPushButton* Button3;
-    QPushButton* Button1;
-    QTimer* titletimer;
-    QTimer* movetimer;
+    TImage* border = nullptr;
+    TImage* Image1 = nullptr;
+    TImage* Image2 = nullptr;
+    QLabel* scorebox = nullptr;
+    QLabel* levelbox = nullptr;
+    QLabel* linesbox = nullptr;
+    TImage* nextmardlebox = nullptr;
+    TImage* title = nullptr;
+    TImage* minimizeimage = nullptr;
+    TImage* closeimage = nullptr;
+    TImage* gameboardbox = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QTimer* titletimer = nullptr;
+    QTimer* movetimer = nullptr;
 
     // Start switches it on and game over off: the window sees every key first, even with a control focused.
     bool KeyPreview = false;

@@ -31,14 +31,6 @@ const QRect kButton3Rect(80, 512, 75, 25);
 const QRect kWellRect(290, 86, 200, 400);
 const QRect kPreviewRect(80, 264, 80, 80);
 
-class SilentPresentation final : public GamePresentation {
-public:
-    void DrawWell() override {}
-    void DrawNextPiece() override {}
-    void SwitchControlsForGameOver() override {}
-    void ShowGameOverMessage() override {}
-};
-
 // A counter as it should look: its text in lime "Comic Sans MS" of 33 pixels over the panel picture.
 void PaintCounter(QImage& window, QRect rect, Qt::Alignment horizontal, const QString& text) {
     QPainter painter(&window);
@@ -222,7 +214,7 @@ TEST(MainWindowLayout, TitleTimerAlternatesTheTwoColourings) {
 TEST(MainWindowDrawing, StartShowsTheBoardWithItsFloorAndZeroCounters) {
     GameWindow game;
     game.StartWith({4, 2});
-    EXPECT_EQ(FirstWrongWellCell(game.form, game.sprite, ResetWell()), QString());
+    EXPECT_EQ(FirstWrongWellCell(game.form, game.sprite, ResetWell()), "");
     const QImage designed = DesignedWindow(QStringLiteral("title1"), QStringLiteral("0"), QStringLiteral("0"));
     EXPECT_EQ(DifferingPixels(Snapshot(game.form), designed, {kButton3Rect, kWellRect, kPreviewRect}), 0);
 
@@ -239,14 +231,14 @@ TEST(MainWindowDrawing, TheFirstPieceShowsAfterFiveGravitySteps) {
     game.StartWith({4, 2});
     for (int step = 1; step <= 4; ++step) {
         game.form.movetimerTimer();
-        ASSERT_EQ(FirstWrongWellCell(game.form, game.sprite, ResetWell()), QString()) << "after step " << step;
+        ASSERT_EQ(FirstWrongWellCell(game.form, game.sprite, ResetWell()), "") << "after step " << step;
     }
     game.form.movetimerTimer();
     TWell expected = ResetWell();
     for (const int column : {4, 5, 6}) {
         expected.cell(column, 5) = 4;  // the bottom row of the piece; its top cell is still in row 4
     }
-    EXPECT_EQ(FirstWrongWellCell(game.form, game.sprite, expected), QString());
+    EXPECT_EQ(FirstWrongWellCell(game.form, game.sprite, expected), "");
 }
 
 TEST(MainWindowDrawing, CountersAreRightAlignedAndCentred) {
@@ -318,6 +310,7 @@ TEST(MainWindowKeys, EachKeyRunsItsOperationAndRedraws) {
         {"Ctrl+Space", Qt::Key_Space, Qt::ControlModifier, [](GameRules& r) { r.RotateCurrent(); }},
         {"letter A", Qt::Key_A, Qt::NoModifier, [](GameRules&) {}},
         {"Shift alone", Qt::Key_Shift, Qt::NoModifier, [](GameRules&) {}},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, [](GameRules&) {}},
     };
     for (const auto& key : cases) {
         SCOPED_TRACE(key.name);
@@ -342,7 +335,7 @@ TEST(MainWindowKeys, EachKeyRunsItsOperationAndRedraws) {
         EXPECT_EQ(game.form.rules().well, reference.well);
         EXPECT_EQ(game.form.rules().pieceX, reference.pieceX);
         EXPECT_EQ(game.form.rules().pieceY, reference.pieceY);
-        EXPECT_EQ(FirstWrongWellCell(game.form, game.sprite, reference.well), QString());
+        EXPECT_EQ(FirstWrongWellCell(game.form, game.sprite, reference.well), "");
         EXPECT_EQ(game.form.scorebox->text(), QStringLiteral("4321"));
     }
 }
@@ -382,7 +375,7 @@ TEST(MainWindowKeys, EnterAndSpaceOnTheFocusedStartButtonStartAGame) {
         EXPECT_TRUE(game.form.rules().gameActive);
         EXPECT_FALSE(game.form.Button3->isEnabled());
         EXPECT_TRUE(game.form.movetimer->isActive());
-        EXPECT_EQ(FirstWrongWellCell(game.form, game.sprite, ResetWell()), QString());
+        EXPECT_EQ(FirstWrongWellCell(game.form, game.sprite, ResetWell()), "");
         // The window itself now takes the keys: Left moves the piece, which starts in column 4.
         QTest::keyClick(game.form.windowHandle(), Qt::Key_Left);
         EXPECT_EQ(game.form.rules().pieceX, 3);
@@ -420,7 +413,7 @@ TEST(MainWindowGame, AWholeGameEndsInGreyAndStartsAgain) {
     for (const std::uint8_t code : game.form.rules().well.bytes) {
         ASSERT_NE(code, 0);
     }
-    EXPECT_EQ(FirstWrongWellCell(game.form, game.sprite, game.form.rules().well), QString());
+    EXPECT_EQ(FirstWrongWellCell(game.form, game.sprite, game.form.rules().well), "");
     EXPECT_EQ(game.form.scorebox->text(), QString::number(game.form.rules().score));
     EXPECT_EQ(game.form.linesbox->text(), QString::number(game.form.rules().lines));
     EXPECT_FALSE(game.form.Button1->isVisibleTo(&game.form));
@@ -430,7 +423,7 @@ TEST(MainWindowGame, AWholeGameEndsInGreyAndStartsAgain) {
     game.ScriptShapes({5, 6, 1});
     QTest::keyClick(game.form.windowHandle(), Qt::Key_Space);
     ASSERT_TRUE(game.form.rules().gameActive);
-    EXPECT_EQ(FirstWrongWellCell(game.form, game.sprite, ResetWell()), QString());
+    EXPECT_EQ(FirstWrongWellCell(game.form, game.sprite, ResetWell()), "");
     EXPECT_EQ(game.form.rules().well, ResetWell());
     EXPECT_EQ(game.form.scorebox->text(), QStringLiteral("0"));
     EXPECT_EQ(game.form.linesbox->text(), QStringLiteral("0"));
@@ -441,7 +434,8 @@ TEST(MainWindowGame, AWholeGameEndsInGreyAndStartsAgain) {
         game.form.movetimerTimer();
     }
     EXPECT_EQ(game.form.rules().pieceY, 1);
-    EXPECT_NE(FirstWrongWellCell(game.form, game.sprite, ResetWell()), QString()) << "the new piece should show";
+    EXPECT_EQ(FirstWrongWellCell(game.form, game.sprite, game.form.rules().well), "");
+    EXPECT_NE(FirstWrongWellCell(game.form, game.sprite, ResetWell()), "") << "the new piece should show";
     EXPECT_EQ(boxes, 1);
 }
 

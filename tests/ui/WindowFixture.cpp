@@ -5,14 +5,6 @@
 
 namespace {
 
-class SilentPresentation final : public GamePresentation {
-public:
-    void DrawWell() override {}
-    void DrawNextPiece() override {}
-    void SwitchControlsForGameOver() override {}
-    void ShowGameOverMessage() override {}
-};
-
 int ShapeAt(std::uint32_t counter) {
     ScriptedClock clock;
     clock.Script({counter});
@@ -84,14 +76,14 @@ QImage ExpectedWellCell(const Tsprite& sprite, int column, int row, std::uint8_t
     return code == 0 ? board.convertToFormat(QImage::Format_RGB32) : TileOver(board, TileOfCode(sprite, code));
 }
 
-QString FirstWrongWellCell(QWidget& window, const Tsprite& sprite, const TWell& well) {
+std::string FirstWrongWellCell(QWidget& window, const Tsprite& sprite, const TWell& well) {
     const QImage shown = Snapshot(window);
     for (int column = 1; column <= TWell::kColumns; ++column) {
         for (int row = 5; row <= TWell::kRows; ++row) {
             if (shown.copy(WellCellRect(column, row)) != ExpectedWellCell(sprite, column, row, well.cell(column, row))) {
-                return QStringLiteral("%1,%2").arg(column).arg(row);
+                return std::to_string(column) + "," + std::to_string(row);
             }
         }
     }
-    return QString();
+    return std::string();
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 #include "assets/sprites.h"
@@ -33,6 +34,15 @@ public:
 private:
     std::deque<std::uint32_t> pending;
     std::uint32_t last = 0;
+};
+
+// A presentation that shows nothing, for a second rules object to compare the window's against.
+class SilentPresentation final : public GamePresentation {
+public:
+    void DrawWell() override {}
+    void DrawNextPiece() override {}
+    void SwitchControlsForGameOver() override {}
+    void ShowGameOverMessage() override {}
 };
 
 // A clock counter at which the rules' generator draws shape 1..7.
@@ -67,5 +77,6 @@ QImage TileOver(const QImage& background, const TImage& tile);
 QImage ExpectedWellCell(const Tsprite& sprite, int column, int row, std::uint8_t code);
 // The tile that draws cell code 1..7.
 const TImage& TileOfCode(const Tsprite& sprite, std::uint8_t code);
-// The first window cell whose pixels differ from expectation, as "column,row", or "" when all match.
-QString FirstWrongWellCell(QWidget& window, const Tsprite& sprite, const TWell& well);
+// The first well cell whose pixels on the window differ from what well holds, as "column,row", or "" when
+// every visible cell matches.
+std::string FirstWrongWellCell(QWidget& window, const Tsprite& sprite, const TWell& well);
