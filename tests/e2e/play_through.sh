@@ -101,31 +101,32 @@ occupied() { awk -v c="$2" -v r="$3" '$1 == c && $2 == r {found = $3 > 20} END {
 column_has_tile() { awk -v c="$2" '$1 == c && $2 >= 5 && $2 <= 23 && $3 > 20 {n++} END {exit !n}' "$out/cells-$1.txt"; }
 row_empty() { awk -v r="$2" '$2 == r && $3 > 20 {n++} END {exit n}' "$out/cells-$1.txt"; }
 
+# Takes screenshot $1 again and again, for up to $2 seconds, until the rest of the line succeeds on it.
+shoot_until() {
+  local name=$1 tries=$(($2 * 5)); shift 2
+  while [ "$tries" -gt 0 ]; do
+    shot "$name"
+    cells "$name"
+    "$@" && return 0
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  return 1
+}
+floor_and_empty_well() { occupied "$1" 5 24 && row_empty "$1" 23; }
+landed() { ! row_empty "$1" 23; }
+
 step "Start begins a game"
 xdotool mousemove $((mx + 117)) $((my + 524)) click 1
-sleep 0.3
-shot game-started
-cells game-started
-row_empty game-started 23 || fail "the well is not empty after Start"
-occupied game-started 5 24 || fail "no floor in the well"
+shoot_until game-started 10 floor_and_empty_well game-started || fail "no empty well with its floor after Start"
 xdotool mousemove $((mx + 400)) $((my + 300))
 
 step "keys move and drop pieces"
 xdotool key Up
-sleep 0.3
-shot first-drop
-cells first-drop
+shoot_until first-drop 10 landed first-drop || fail "Up did not drop the piece to the floor"
 column_has_tile first-drop 1 && fail "a piece dropped without moving reached column 1"
-row_empty first-drop 23 && fail "Up did not drop the piece to the floor"
-xdotool key Left Left Left Left Left
-sleep 0.2
-xdotool key space
-sleep 0.2
-xdotool key Up
-sleep 0.3
-shot game-in-progress
-cells game-in-progress
-column_has_tile game-in-progress 1 || fail "Left did not move the second piece to the wall"
+xdotool key space Left Left Left Left Left Up
+shoot_until game-in-progress 10 column_has_tile game-in-progress 1 || fail "Left did not move the second piece to the wall"
 
 step "dropping pieces until the game ends"
 box_up() { [ "$(window_count_named "$main_title")" -ge 2 ]; }
