@@ -130,10 +130,11 @@ shoot_until game-in-progress 10 column_has_tile game-in-progress 1 || fail "Left
 
 step "dropping pieces until the game ends"
 box_up() { [ "$(window_count_named "$main_title")" -ge 2 ]; }
-for _ in $(seq 1 60); do
+for drop in $(seq 1 60); do
   box_up && break
   xdotool key Up
   sleep 0.08
+  if [ "$drop" -eq 5 ]; then sleep 0.3; shot game-stacking; fi
 done
 wait_for 20 box_up || fail "no game-over message"
 sleep 0.2
