@@ -82,7 +82,7 @@ Ttitlefrm::Ttitlefrm(TitleState& state, RuntimeRandom& random, QWidget* parent)
     setPalette(colours);
     setAutoFillBackground(true);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->availableGeometry();
+        const QRect desktop = screen->geometry();   // as the main window, so it lies exactly beneath it
         move(desktop.x() + (desktop.width() - kWidthPx) / 2, desktop.y() + (desktop.height() - kHeightPx) / 2);
     }
     CreateComponents();

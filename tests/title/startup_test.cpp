@@ -109,6 +109,7 @@ TEST_F(StartupTest, OnlyTheTitleWindowShowsAtFirstAndAKeyBringsTheMainWindow)
         PressKeyInTitle(program);
         EXPECT_TRUE(program.Form1->isVisible());
         EXPECT_TRUE(program.titlefrm->isVisible());
+        EXPECT_EQ(program.Form1->frameGeometry(), program.titlefrm->frameGeometry()) << "it covers the title window";
         program.application.Terminate();
     });
     EXPECT_EQ(status, 0);

@@ -24,7 +24,7 @@ int main(int argc, char* argv[])
     labelColours.setColor(QPalette::WindowText, QColor(0x00, 0xFF, 0x00));
     label.setPalette(labelColours);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->availableGeometry();
+        const QRect desktop = screen->geometry();
         window.move(desktop.x() + (desktop.width() - 792) / 2, desktop.y() + (desktop.height() - 566) / 2);
     }
     window.show();
