@@ -74,7 +74,8 @@ Ttitlefrm::Ttitlefrm(TitleState& state, RuntimeRandom& random, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), state_(state), random_(random)
 {
     setObjectName(QStringLiteral("titlefrm"));
-    setWindowTitle(QStringLiteral("titlefrm"));
+    // The window is borderless, so its caption only ever shows in the taskbar: there it reads as the game.
+    setWindowTitle(QStringLiteral("Torvane Mardle Vextil"));
     setFixedSize(kWidthPx, kHeightPx);
     setFont(WindowFont());
     QPalette colours = palette();

@@ -53,6 +53,7 @@ TEST_F(StartupTest, CreatesTheWindowsInOrderAndStartsTheMusicBeforeAnyIsShown)
     Program program(clock);
     EXPECT_EQ(program.application.MainForm(), program.titlefrm.get()) << "the title window is the principal one";
     EXPECT_EQ(program.application.Title(), "Torvane Mardle Vextil");
+    EXPECT_EQ(program.titlefrm->windowTitle(), "Torvane Mardle Vextil") << "the taskbar names the game";
     for (QWidget* window : std::initializer_list<QWidget*>{program.titlefrm.get(), program.Form1.get(),
                                                            program.sprite.get(), program.Form2.get()})
         EXPECT_FALSE(window->isVisible());
