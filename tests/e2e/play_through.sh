@@ -49,7 +49,12 @@ root_id() { printf '%d\n' "$(xwininfo -root | awk '/Window id:/{print $4}')"; }
 # Every mapped top-level window but the root.
 visible_windows() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | grep -vx "$(root_id)" || true; }
 window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
-window_count_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+is_visible() { visible_windows | grep -qx "$1"; }
+# Both game windows and the message box carry the game's name, so windows are told apart by their ids.
+main_title='^Torvane Mardle Vextil$'
+title_id=""
+main_id=""
+new_window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx -e "${title_id:-none}" -e "${main_id:-none}" | head -n1; }
 geometry() { # prints "X Y W H" of a window
   xdotool getwindowgeometry --shell "$1" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'
 }
@@ -64,9 +69,8 @@ step "starting the game with the disk audio driver"
   >"$out/program.log" 2>&1 &
 game_pid=$!
 
-main_title='^Torvane Mardle Vextil$'
-wait_for 20 window_named '^titlefrm' || fail "the title window never appeared"
-title_id=$(window_named '^titlefrm')
+wait_for 20 window_named "$main_title" || fail "the title window never appeared"
+title_id=$(window_named "$main_title")
 [ "$(visible_windows | wc -l)" -eq 1 ] || fail "more than the title window is on screen: $(for w in $(visible_windows); do xdotool getwindowname "$w"; geometry "$w"; done | tr "\n" " ")"
 read -r tx ty tw th < <(geometry "$title_id")
 [ "$tw" -eq 792 ] && [ "$th" -eq 566 ] || fail "title window is ${tw}x${th}, not 792x566"
@@ -82,11 +86,11 @@ shot title-at-rest
 step "a key brings the main window"
 xdotool mousemove $((tx + 400)) $((ty + 300))
 xdotool key space
-wait_for 10 window_named "$main_title" || fail "the main window did not come up after a key"
-main_id=$(window_named "$main_title")
+wait_for 10 new_window_named "$main_title" || fail "the main window did not come up after a key"
+main_id=$(new_window_named "$main_title")
 read -r mx my mw mh < <(geometry "$main_id")
 [ "$mw" -eq 792 ] && [ "$mh" -eq 566 ] || fail "main window is ${mw}x${mh}"
-[ -n "$(window_named '^titlefrm')" ] || fail "the title window went away"
+is_visible "$title_id" || fail "the title window went away"
 sleep 0.3
 shot main-window
 
@@ -129,7 +133,7 @@ xdotool key space Left Left Left Left Left Up
 shoot_until game-in-progress 10 column_has_tile game-in-progress 1 || fail "Left did not move the second piece to the wall"
 
 step "dropping pieces until the game ends"
-box_up() { [ "$(window_count_named "$main_title")" -ge 2 ]; }
+box_up() { [ -n "$(new_window_named "$main_title")" ]; }
 for drop in $(seq 1 60); do
   box_up && break
   xdotool key Up
@@ -139,14 +143,14 @@ done
 wait_for 20 box_up || fail "no game-over message"
 sleep 0.2
 shot game-over
-box_id=$(xdotool search --onlyvisible --name "$main_title" | grep -v "^$main_id\$" | head -n1)
+box_id=$(new_window_named "$main_title")
 read -r bx by bw bh < <(geometry "$box_id")
 step "game-over box ${bw}x${bh} at $bx,$by"
 [ "$bw" -lt 792 ] || fail "the second window is not a message box"
 xdotool mousemove $((bx + bw / 2)) $((by + bh / 2))
 xdotool key Return
-wait_for 10 bash -c "! { [ \$(xdotool search --onlyvisible --name '$main_title' | wc -l) -ge 2 ]; }" \
-  || fail "the game-over message did not close"
+box_gone() { ! box_up; }
+wait_for 10 box_gone || fail "the game-over message did not close"
 
 step "the close picture ends the program"
 xdotool mousemove $((mx + 770)) $((my + 18)) click 1
