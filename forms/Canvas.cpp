@@ -90,7 +90,13 @@ void TCanvas::Draw(int x, int y, const Picture& picture, bool transparent)
     // A shared handle on the source, so a picture drawn onto itself is read from its state before the draw.
     const Picture source = picture;
     DrawPicture(owner_.picture_.editableImage(), QPoint(x, y), source, transparent);
-    owner_.update();
+    // Only the drawn square needs painting again (the title screen draws two hundred tiles a tick), unless the
+    // owner is see-through: a new bottom-left pixel changes which of all its pixels show.
+    if (owner_.Transparent) {
+        owner_.update();
+    } else {
+        owner_.update(QRect(x, y, source.width(), source.height()));
+    }
 }
 
 void TCanvas::SetBrushColour(QColor colour)

@@ -65,13 +65,14 @@ const QImage& TImage::SeeThroughImage() const
     return seeThroughCache_;
 }
 
-void TImage::paintEvent(QPaintEvent* /*event*/)
+void TImage::paintEvent(QPaintEvent* event)
 {
     if (picture_.isNull()) {
         return;
     }
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), Transparent ? SeeThroughImage() : picture_.image());
+    const QRect dirty = event->rect();
+    painter.drawImage(dirty, Transparent ? SeeThroughImage() : picture_.image(), dirty);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event)
