@@ -58,10 +58,7 @@ void DrawPicture(QImage& destination, QPoint at, const Picture& picture, bool se
     const qsizetype sourceStride = source.bytesPerLine();
     const qsizetype targetStride = destination.bytesPerLine();
     const uchar* sourceBits = source.constBits();
-    // The see-through colour by the picture's rule, read from its bottom-left pixel as it is now.
-    const QRgb key = picture.format() == ColourFormat::TwoColour
-                         ? qRgb(255, 255, 255)
-                         : *reinterpret_cast<const QRgb*>(sourceBits + (sourceHeight - 1) * sourceStride) | 0xFF000000u;
+    const QRgb key = picture.SeeThroughColour();  // read from the bottom-left pixel as it is now
     const uchar* sourceRow = sourceBits + (top - at.y()) * sourceStride + (left - at.x()) * qsizetype(sizeof(QRgb));
     uchar* targetRow = destination.bits() + top * targetStride + left * qsizetype(sizeof(QRgb));
     for (int row = 0; row < height; ++row, sourceRow += sourceStride, targetRow += targetStride) {

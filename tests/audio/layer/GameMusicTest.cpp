@@ -1,4 +1,4 @@
-// The game's own music, when it is in the source tree: a module of a minute or more that is heard throughout.
+// The game's own music: a module of a minute or more that is heard throughout.
 #include "tests/audio/layer/LayerFixture.h"
 
 namespace vextil::audio::testing {
@@ -8,9 +8,7 @@ using namespace std::chrono_literals;
 
 TEST_F(LayerTest, GameMusicLoadsAsAModuleOfAMinuteOrMoreAndIsHeard) {
     const std::filesystem::path music = std::filesystem::path(VEXTIL_SOURCE_DIR) / "assets" / "game.mus";
-    if (!std::filesystem::exists(music)) {
-        GTEST_SKIP() << music << " is not there yet";
-    }
+    ASSERT_TRUE(std::filesystem::exists(music)) << music;
     InitDisk();
     EXPECT_EQ(BASS_StreamCreateFile(0, music.c_str(), 0, 0, kBassSampleFx), 0u) << "the music is no stream";
     const BassHandle module = BASS_MusicLoad(0, music.c_str(), 0, 0, kBassMusicRamp);
