@@ -7,6 +7,7 @@ set -euo pipefail
 
 program=$(readlink -f "$1")
 out=$(mkdir -p "$2" && readlink -f "$2")
+rm -f "$out/program.log"
 for tool in Xvfb xdotool xwininfo import convert od awk; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
 done
@@ -24,7 +25,13 @@ cleanup() {
 trap cleanup EXIT
 
 step() { echo "e2e: [$SECONDS s] $*"; }
-fail() { echo "e2e: FAILED: $*" >&2; exit 1; }
+fail() {
+  echo "e2e: FAILED: $*" >&2
+  for log in "$work/xvfb.log" "$out/program.log"; do
+    [ -s "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
+  done
+  exit 1
+}
 
 # Polls a command every 50 ms until it succeeds or the time runs out.
 wait_for() {
@@ -43,6 +50,8 @@ Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>"$work
 xvfb_pid=$!
 wait_for 10 test -s "$work/display" || fail "the virtual X server did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
+# The server names its display before it is sure to answer; the game starts only once it does.
+wait_for 10 xwininfo -root || fail "the virtual X server on $DISPLAY does not answer"
 step "virtual display $DISPLAY"
 
 root_id() { printf '%d\n' "$(xwininfo -root | awk '/Window id:/{print $4}')"; }
