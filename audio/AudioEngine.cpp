@@ -1,8 +1,7 @@
 // The audio engine's operations over the audio layer; every call order here is what the layer sees.
 #include "audio/AudioEngine.h"
 
-#include <QTimer>
-
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -40,7 +39,7 @@ constexpr std::int32_t kMaxBufferMs = 2000;
 
 } // namespace
 
-TAudioEngine::TAudioEngine(BassWindow window)
+TAudioEngine::TAudioEngine(BassWindow window, std::unique_ptr<WatchTimer> timer)
 {
     frequency = 44100;
     windowHandle = window;
@@ -58,12 +57,7 @@ TAudioEngine::TAudioEngine(BassWindow window)
         deviceList.emplace_back(description);
     }
     SetBufferLength(kDefaultBufferMs);
-    watchTimer = std::make_unique<QTimer>();
-    watchTimer->setTimerType(Qt::PreciseTimer);
-    watchTimer->setInterval(kWatchIntervalMs);
-    // The timer is the connection's context, so the connection dies with the timer.
-    QObject::connect(watchTimer.get(), &QTimer::timeout, watchTimer.get(), [this] { WatchEnd(); });
-    watchTimer->start();
+    watchTimer = timer ? std::move(timer) : std::make_unique<QtWatchTimer>([this] { WatchEnd(); });
 }
 
 TAudioEngine::~TAudioEngine()
@@ -79,14 +73,21 @@ TAudioEngine::~TAudioEngine()
 void TAudioEngine::StopWatchTimer()
 {
     if (watchTimer) {
-        watchTimer->stop();
+        watchTimer->Disarm();
         watchTimer.reset();
     }
 }
 
 bool TAudioEngine::watchTimerActive() const
 {
-    return watchTimer && watchTimer->isActive();
+    return watchTimer && watchTimer->armed();
+}
+
+void TAudioEngine::ArmWatchSoon()
+{
+    if (watchTimer) {
+        watchTimer->Arm(kWatchIntervalMs);
+    }
 }
 
 void TAudioEngine::InitDevice(std::int32_t device)
@@ -112,6 +113,7 @@ void TAudioEngine::SetBufferLength(std::int32_t ms)
 void TAudioEngine::Play(const std::string& name)
 {
     fileName = name;
+    ArmWatchSoon();
     const std::string upper = UpperCased(name);
     if (upper.starts_with("HTTP://") || upper.starts_with("FTP://")) {
         PlayURL(name);
@@ -146,6 +148,7 @@ void TAudioEngine::Play(const std::string& name)
 bool TAudioEngine::PlayURL(const std::string& url)
 {
     fileName = url;
+    ArmWatchSoon();
     BASS_MusicFree(channel);
     BASS_StreamFree(channel);
     channel = BASS_StreamCreateURL(fileName.c_str(), 0, kBassStreamRestrate, urlSaveName.c_str());
@@ -162,6 +165,9 @@ void TAudioEngine::Stop()
 {
     BASS_ChannelStop(channel);
     playState = stateStopped;
+    if (watchTimer) {
+        watchTimer->Disarm();
+    }
 }
 
 float TAudioEngine::SecondsOf(BassDword bytes) const
@@ -227,4 +233,16 @@ void TAudioEngine::WatchEnd()
         Stop();
         playState = stateEnded;
     }
+    // Stopping again changes nothing, so the watch sleeps while no tick could have an effect; while a track
+    // plays, its position cannot reach the margin much before the time left at the current position has passed.
+    if (!watchTimer) {
+        return;
+    }
+    if (playState == stateStopped || playState == stateEnded || isUrl) {
+        watchTimer->Disarm();
+        return;
+    }
+    const std::int64_t untilMarginMs = std::int64_t{length} - kEndMarginMs - position - kWatchSlackMs;
+    watchTimer->Arm(static_cast<std::int32_t>(std::clamp<std::int64_t>(untilMarginMs, kWatchIntervalMs,
+                                                                        kLongestWatchSleepMs)));
 }

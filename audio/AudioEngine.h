@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "audio/Bass.h"
-
-class QTimer;
+#include "audio/WatchTimer.h"
 
 class TAudioEngine {
 public:
@@ -20,11 +19,20 @@ public:
     // WatchEnd stops a track once its position is within this many milliseconds of its length.
     static constexpr std::int32_t kEndMarginMs = 50;
     static constexpr int kBandCount = 10;
+    // The watch's resolution: a track is stopped within this long of reaching the margin.
     static constexpr std::int32_t kWatchIntervalMs = 1;
+    // Positions move in steps of the device's buffer, so a position may jump ahead of the time that has
+    // passed by up to a step; the watch wakes this long before the margin could be reached and then ticks
+    // at its resolution.
+    static constexpr std::int32_t kWatchSlackMs = 100;
+    // The longest the watch sleeps while a track plays, so that a device clock running ahead of the system's
+    // cannot make the stop late.
+    static constexpr std::int32_t kLongestWatchSleepMs = 10000;
     static constexpr float kBandwidthSemitones = 3.0f;
 
-    // Starts the output device (-1, 44100 Hz), reads the device list, sets a 0.5 s buffer and starts the watch timer.
-    explicit TAudioEngine(BassWindow window);
+    // Starts the output device (-1, 44100 Hz), reads the device list, sets a 0.5 s buffer and makes the watch
+    // timer, which sleeps until a track plays. timer replaces the event loop's timer (tests drive the ticks).
+    explicit TAudioEngine(BassWindow window, std::unique_ptr<WatchTimer> timer = nullptr);
     // Stops the watch timer first, then frees the channel and the output device.
     virtual ~TAudioEngine();
     TAudioEngine(const TAudioEngine&) = delete;
@@ -46,10 +54,11 @@ public:
     void SetupEqualizer();
     void SetEqualizerGains(std::array<std::int32_t, kBandCount> gains);
     void ApplyEqualizerGains();
-    // One tick of the watch timer.
+    // One tick of the watch timer; it arms the next tick for when the track can first reach the margin, and
+    // leaves the watch idle while nothing can change (stopped, ended, or an internet stream).
     void WatchEnd();
 
-    // True while the watch timer runs (from construction until release).
+    // True while a watch tick is pending.
     bool watchTimerActive() const;
 
     BassHandle channel = 0;
@@ -63,7 +72,7 @@ public:
     std::array<std::int32_t, kBandCount> bandGains{};
     std::vector<std::string> deviceList;
     std::string fileName;
-    std::unique_ptr<QTimer> watchTimer;
+    std::unique_ptr<WatchTimer> watchTimer;
     std::string urlSaveName;
     bool halfRate = false;
     bool mono = false;
@@ -74,4 +83,6 @@ protected:
 
 private:
     float SecondsOf(BassDword bytes) const;
+    // The first tick of a track that has just been asked for.
+    void ArmWatchSoon();
 };

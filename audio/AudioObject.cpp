@@ -1,7 +1,10 @@
 // The audio object: the engine's construction followed by its playlist.
 #include "audio/AudioObject.h"
 
-TAudioObject::TAudioObject(BassWindow window) : TAudioEngine(window), playlist(std::make_unique<TPlaylist>()) {}
+TAudioObject::TAudioObject(BassWindow window, std::unique_ptr<WatchTimer> timer)
+    : TAudioEngine(window, std::move(timer)), playlist(std::make_unique<TPlaylist>())
+{
+}
 
 TAudioObject::~TAudioObject()
 {

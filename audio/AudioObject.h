@@ -9,7 +9,7 @@
 
 class TAudioObject : public TAudioEngine {
 public:
-    explicit TAudioObject(BassWindow window);
+    explicit TAudioObject(BassWindow window, std::unique_ptr<WatchTimer> timer = nullptr);
     ~TAudioObject() override;
 
     std::string GetFileFilter() const override;

@@ -55,9 +55,9 @@ TEST(EngineConstruction, StartsWithTheDocumentedFields)
     EXPECT_THAT(object.playlist->files, IsEmpty());
     EXPECT_THAT(object.playlist->titles, IsEmpty());
     EXPECT_THAT(object.playlist->lengths, IsEmpty());
+    // The watch exists from the start and sleeps until a track is asked for.
     ASSERT_NE(object.watchTimer, nullptr);
-    EXPECT_TRUE(object.watchTimerActive());
-    EXPECT_EQ(object.watchTimer->interval(), 1);
+    EXPECT_FALSE(object.watchTimerActive());
     bassfake::Reset();
 }
 
