@@ -39,4 +39,9 @@ std::size_t FrameRing::availableFrames() const {
     return static_cast<std::size_t>(written_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire));
 }
 
+void FrameRing::Clear() {
+    written_.store(0);
+    read_.store(0);
+}
+
 }  // namespace vextil::audio

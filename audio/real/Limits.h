@@ -12,8 +12,8 @@ constexpr int kOutputChannels = 2;
 // The mixer renders in blocks of at most this many frames, into buffers made before playing starts.
 constexpr std::size_t kMixBlockFrames = 1024;
 
-// A file stream is decoded whole on open; longer ones are refused rather than filling memory.
-constexpr std::int64_t kMaxStreamSeconds = 20 * 60;
+// How far a stream is decoded ahead of playback, in output frames: a second.
+constexpr std::size_t kStreamAheadFrames = kOutputRate;
 // A module file is read whole on open; modules are small, so anything bigger is not one.
 constexpr std::uint64_t kMaxModuleFileBytes = 64u << 20;
 // A module must fit the 32-bit byte count of its length (44100 Hz stereo 16-bit: about 6.7 hours).

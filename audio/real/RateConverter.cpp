@@ -20,6 +20,12 @@ RateConverter::~RateConverter() {
     }
 }
 
+void RateConverter::Reset() {
+    if (state_ != nullptr) {
+        src_reset(state_);
+    }
+}
+
 bool RateConverter::Process(const float* input, std::size_t frames, bool last, std::vector<float>& out) {
     const auto channels = static_cast<std::size_t>(channels_);
     if (ratio_ == 1.0) {

@@ -20,6 +20,8 @@ public:
     bool valid() const { return ratio_ == 1.0 || state_ != nullptr; }
     // Appends the converted frames of input to out; last flushes what the converter still holds.
     bool Process(const float* input, std::size_t frames, bool last, std::vector<float>& out);
+    // Forgets what the converter holds, to start again from a stream's first frame.
+    void Reset();
 
 private:
     int channels_;

@@ -1,8 +1,8 @@
-// File streams through libsndfile, decoded and converted to the output rate in one pass.
+// Opening file streams through libsndfile; the decoder then converts them to the output rate as they play.
 #include "audio/real/StreamLoader.h"
 
-#include "audio/real/DecodedStream.h"
 #include "audio/real/FileAccess.h"
+#include "audio/real/FileStream.h"
 #include "audio/real/Limits.h"
 
 #include <sndfile.h>
@@ -50,81 +50,53 @@ sf_count_t MemoryRead(void* destination, sf_count_t count, void* user) {
 
 sf_count_t MemoryTell(void* user) { return static_cast<MemoryFile*>(user)->position; }
 
-std::unique_ptr<ChannelSource> DecodeWhole(SNDFILE* file, const SF_INFO& info, StreamFlags flags) {
-    StreamPipeline pipeline(info.samplerate, info.channels, flags);
-    if (!pipeline.valid()) {
+// The header's length at the channel's own rate; 0 when the header gives none.
+std::uint64_t HeaderChannelFrames(const SF_INFO& info, const StreamPipeline& pipeline) {
+    if (info.frames <= 0 || info.frames >= SF_COUNT_MAX / 2) {
+        return 0;
+    }
+    const auto fileFrames = static_cast<std::uint64_t>(info.frames);
+    return fileFrames * static_cast<std::uint64_t>(pipeline.channelRate()) / static_cast<std::uint64_t>(info.samplerate);
+}
+
+std::unique_ptr<ChannelSource> StartStream(SndfilePtr file, const SF_INFO& info, StreamFlags flags,
+                                           std::shared_ptr<void> keepAlive) {
+    auto pipeline = std::make_unique<StreamPipeline>(info.samplerate, info.channels, flags);
+    if (!pipeline->valid()) {
         return nullptr;
     }
-    const std::int64_t maxFileFrames = kMaxStreamSeconds * info.samplerate;
-    if (info.frames > maxFileFrames) {
+    const std::uint64_t headerFrames = HeaderChannelFrames(info, *pipeline);
+    auto decoder = std::make_unique<StreamDecoder>(file.release(), info.channels, std::move(pipeline), kStreamAheadFrames);
+    if (!decoder->Start()) {
         return nullptr;
     }
-    const auto channels = static_cast<std::size_t>(info.channels);
-    const std::size_t chunkFrames = std::max<std::size_t>(1, 65536 / channels);
-    std::vector<float> chunk(chunkFrames * channels);
-    std::vector<float> converted;
-    std::vector<std::int16_t> samples;
-    if (info.frames > 0) {
-        // Untouched reserved pages cost nothing, so a header that overstates the length wastes no memory.
-        const double outputFrames = static_cast<double>(info.frames) * kOutputRate / info.samplerate + 1024.0;
-        samples.reserve(static_cast<std::size_t>(outputFrames) * static_cast<std::size_t>(pipeline.channelCount()));
-    }
-    std::int64_t fileFrames = 0;
-    for (;;) {
-        const sf_count_t got = sf_readf_float(file, chunk.data(), static_cast<sf_count_t>(chunkFrames));
-        if (got < 0) {
-            return nullptr;
-        }
-        fileFrames += got;
-        if (fileFrames > maxFileFrames) {
-            return nullptr;  // the header understated the length
-        }
-        converted.clear();
-        if (!pipeline.Push(chunk.data(), static_cast<std::size_t>(got), got == 0, converted)) {
-            return nullptr;
-        }
-        AppendAsPcm16(converted, samples);
-        if (got == 0) {
-            break;
-        }
-    }
-    if (pipeline.channelFrames() == 0 || samples.empty()) {
-        return nullptr;
-    }
-    return std::make_unique<DecodedStream>(std::move(samples), pipeline.channelCount(), pipeline.channelRate(),
-                                           pipeline.channelFrames());
+    return std::make_unique<FileStream>(std::move(keepAlive), std::move(decoder), headerFrames);
 }
 
 }  // namespace
 
-void AppendAsPcm16(const std::vector<float>& samples, std::vector<std::int16_t>& out) {
-    out.reserve(out.size() + samples.size());
-    for (const float sample : samples) {
-        const float clamped = std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f);
-        out.push_back(static_cast<std::int16_t>(std::lrint(clamped * 32767.0f)));
-    }
-}
-
 std::unique_ptr<ChannelSource> LoadStreamFile(const char* name, StreamFlags flags) {
     std::uint64_t sizeBytes = 0;
-    const UniqueFd fd = OpenRegularFile(name, sizeBytes);
-    if (!fd.valid()) {
+    auto fd = std::make_shared<UniqueFd>(OpenRegularFile(name, sizeBytes));
+    if (!fd->valid()) {
         return nullptr;
     }
     SF_INFO info{};
-    const SndfilePtr file(sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE));
-    return file ? DecodeWhole(file.get(), info, flags) : nullptr;
+    SndfilePtr file(sf_open_fd(fd->get(), SFM_READ, &info, SF_FALSE));
+    return file ? StartStream(std::move(file), info, flags, std::move(fd)) : nullptr;
 }
 
 std::unique_ptr<ChannelSource> LoadStreamMemory(const void* data, std::size_t sizeBytes, StreamFlags flags) {
     if (data == nullptr || sizeBytes == 0) {
         return nullptr;
     }
-    MemoryFile memory{static_cast<const unsigned char*>(data), static_cast<sf_count_t>(sizeBytes), 0};
-    SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, nullptr, MemoryTell};
+    auto memory = std::make_shared<MemoryFile>(
+        MemoryFile{static_cast<const unsigned char*>(data), static_cast<sf_count_t>(sizeBytes), 0});
+    // libsndfile keeps a pointer to the calls, so they live as long as the file.
+    static SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, nullptr, MemoryTell};
     SF_INFO info{};
-    const SndfilePtr file(sf_open_virtual(&io, SFM_READ, &info, &memory));
-    return file ? DecodeWhole(file.get(), info, flags) : nullptr;
+    SndfilePtr file(sf_open_virtual(&io, SFM_READ, &info, memory.get()));
+    return file ? StartStream(std::move(file), info, flags, std::move(memory)) : nullptr;
 }
 
 }  // namespace vextil::audio

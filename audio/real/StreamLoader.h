@@ -1,4 +1,4 @@
-// Opening file streams: libsndfile decodes the whole file (wav, ogg, mp1/mp2/mp3, flac, ...) on open.
+// Opening file streams (wav, ogg, mp1/mp2/mp3, flac, ...) through libsndfile, decoded while they play.
 #pragma once
 
 #include "audio/real/ChannelSource.h"
@@ -11,11 +11,10 @@
 
 namespace vextil::audio {
 
-// Nothing when the file is missing, not a regular file, not audio, empty of frames or longer than the bound.
+// Nothing when the file is missing, not a regular file, not audio, or empty of frames. The first second is
+// decoded before this returns.
 std::unique_ptr<ChannelSource> LoadStreamFile(const char* name, StreamFlags flags);
+// The bytes must outlive the stream.
 std::unique_ptr<ChannelSource> LoadStreamMemory(const void* data, std::size_t sizeBytes, StreamFlags flags);
-
-// Output-rate float samples as 16-bit, with anything not a number made silent.
-void AppendAsPcm16(const std::vector<float>& samples, std::vector<std::int16_t>& out);
 
 }  // namespace vextil::audio

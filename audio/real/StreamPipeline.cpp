@@ -27,6 +27,12 @@ StreamPipeline::StreamPipeline(int fileRate, int fileChannels, StreamFlags flags
     valid_ = Supported(fileRate, fileChannels) && toChannelRate_.valid() && toOutputRate_.valid();
 }
 
+void StreamPipeline::Reset() {
+    channelFrames_ = 0;
+    toChannelRate_.Reset();
+    toOutputRate_.Reset();
+}
+
 bool StreamPipeline::Push(const float* fileFrames, std::size_t frames, bool last, std::vector<float>& out) {
     if (!valid_) {
         return false;

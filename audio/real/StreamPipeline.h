@@ -26,6 +26,8 @@ public:
     std::uint64_t channelFrames() const { return channelFrames_; }
     // Appends the output-rate frames (channelCount() interleaved) of frames file frames to out.
     bool Push(const float* fileFrames, std::size_t frames, bool last, std::vector<float>& out);
+    // Back to the state before the first Push.
+    void Reset();
 
 private:
     int fileChannels_;

@@ -25,28 +25,6 @@ std::vector<unsigned char> Junk(std::size_t size, unsigned seed) {
 }
 
 // A wav header claiming about four gigabytes of 16-bit stereo, on a sparse file of that size.
-void WriteHugeWav(const std::filesystem::path& path) {
-    constexpr std::uint32_t kDataBytes = 0xFFFFFF00u;
-    std::vector<unsigned char> header(44, 0);
-    auto put32 = [&](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            header[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
-        }
-    };
-    std::copy_n("RIFF", 4, header.begin());
-    put32(4, kDataBytes + 36);
-    std::copy_n("WAVEfmt ", 8, header.begin() + 8);
-    put32(16, 16);
-    put32(20, 1 | (2u << 16));  // PCM, two channels
-    put32(24, 44100);
-    put32(28, 44100 * 4);
-    put32(32, 4 | (16u << 16));  // block align 4, 16 bits
-    std::copy_n("data", 4, header.begin() + 36);
-    put32(40, kDataBytes);
-    WriteBytes(path, header);
-    std::filesystem::resize_file(path, 44ull + kDataBytes);
-}
-
 struct BadFile {
     const char* name;
     std::function<std::string(LayerTest&, const ScratchDir&)> make;  // returns the name to open
@@ -126,11 +104,6 @@ INSTANTIATE_TEST_SUITE_P(
                     return (dir / "pipe.wav").string();
                 }},
         BadFile{"endlessDevice", [](LayerTest&, const ScratchDir&) { return std::string("/dev/zero"); }},
-        BadFile{"hugeWav",
-                [](LayerTest&, const ScratchDir& dir) {
-                    WriteHugeWav(dir / "huge.wav");
-                    return (dir / "huge.wav").string();
-                }},
         BadFile{"hugeModuleFile",
                 [](LayerTest&, const ScratchDir& dir) {
                     WriteBytes(dir / "huge.mod", MakeModule(8));

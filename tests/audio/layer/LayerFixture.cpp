@@ -46,10 +46,14 @@ void LayerTest::InitDummy() {
     ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr), 0);
 }
 
-void LayerTest::InitDisk() {
+void LayerTest::InitDisk(bool realTime) {
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", (dir_ / "output.raw").c_str(), 1);
-    ::setenv("SDL_DISKAUDIODELAY", "0", 1);
+    if (realTime) {
+        ::unsetenv("SDL_DISKAUDIODELAY");
+    } else {
+        ::setenv("SDL_DISKAUDIODELAY", "0", 1);
+    }
     ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr), 0);
 }
 

@@ -39,8 +39,9 @@ protected:
 
     // Initialises the layer on the dummy driver (output in real time, heard by nobody).
     void InitDummy();
-    // Initialises the layer on the disk driver, writing as fast as it can into a file of the scratch folder.
-    void InitDisk();
+    // Initialises the layer on the disk driver, writing into a file of the scratch folder as fast as it can, or
+    // at the pace of a real device.
+    void InitDisk(bool realTime = false);
     // Frees the layer and reads what the disk driver wrote.
     Capture FinishDisk();
 

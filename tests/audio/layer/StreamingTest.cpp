@@ -1,0 +1,133 @@
+// File streams longer than what is decoded ahead: they play whole and without gaps, read their length and
+// position right, start over, and a file of hours opens at once and plays in bounded memory.
+#include "tests/audio/layer/LayerFixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace vextil::audio::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The resident memory of this process in MiB.
+double ResidentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+// A sparse 16-bit stereo WAV of 0xFFFFFF00 bytes of silence: six and a half hours.
+void WriteHugeWav(const std::filesystem::path& path, std::uint32_t dataBytes) {
+    std::vector<unsigned char> header(44, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            header[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+        }
+    };
+    std::copy_n("RIFF", 4, header.begin());
+    put32(4, dataBytes + 36);
+    std::copy_n("WAVEfmt ", 8, header.begin() + 8);
+    put32(16, 16);
+    put32(20, 1 | (2u << 16));  // PCM, two channels
+    put32(24, 44100);
+    put32(28, 44100 * 4);
+    put32(32, 4 | (16u << 16));  // block align 4, 16 bits
+    std::copy_n("data", 4, header.begin() + 36);
+    put32(40, dataBytes);
+    WriteBytes(path, header);
+    std::filesystem::resize_file(path, 44ull + dataBytes);
+}
+
+struct LongCase {
+    const char* name;
+    StreamFormat format;
+    int rate;
+    int channels;
+    BassDword flags;
+    std::int64_t frames;
+    std::int64_t tolerance;  // output frames the rate conversion may add or drop at the edges
+};
+
+class LongStreamTest : public LayerTest, public ::testing::WithParamInterface<LongCase> {};
+
+// The tone is audible in every sample, so a frame the decoder failed to deliver in time would show as silence
+// inside the span.
+TEST_P(LongStreamTest, PlaysWholeWithoutAGapAndEndsAtItsLength) {
+    const LongCase& c = GetParam();
+    const std::string file = Write(c.name, c.format, Tone{c.rate, c.channels, c.frames, 440.0, 0.3, 0.4});
+    InitDisk(true);
+    const BassHandle stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, c.flags);
+    ASSERT_NE(stream, 0u);
+    const BassDword length = BASS_StreamGetLength(stream);
+    const std::uint32_t block = (c.flags & kBassSampleMono) || c.channels == 1 ? 2 : 4;
+    EXPECT_EQ(length, static_cast<BassDword>(c.frames) * block) << "the header's frames, read before playing";
+    ASSERT_NE(BASS_StreamPlay(stream, 0, 0), 0);
+    ASSERT_TRUE(WaitForEnd(stream, length, 30s));
+    EXPECT_EQ(BASS_ChannelGetPosition(stream), length);
+    const Capture capture = FinishDisk();
+
+    const Span span = AudibleSpan(capture, 0.05f);
+    ASSERT_FALSE(span.empty) << "the output is silent";
+    const auto expected = static_cast<double>(c.frames) * 44100 / c.rate;
+    EXPECT_NEAR(static_cast<double>(span.frames()), expected, static_cast<double>(c.tolerance));
+    std::size_t quiet = 0;
+    for (std::size_t f = span.first; f <= span.last; ++f) {
+        quiet += std::abs(capture.samples[2 * f]) < 0.05f ? 1 : 0;
+    }
+    EXPECT_EQ(quiet, 0u) << "frames missing inside the stream";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, LongStreamTest,
+    ::testing::Values(LongCase{"long.ogg", StreamFormat::Ogg, 44100, 2, 0, 44100 * 5 / 2, 0},
+                      LongCase{"mono48k.flac", StreamFormat::Flac, 48000, 1, 0, 48000 * 2, 8},
+                      LongCase{"mono.wav", StreamFormat::Wav, 22050, 2, kBassSampleMono, 22050 * 2, 8}),
+    [](const auto& info) { return std::string(info.param.name).substr(0, std::string(info.param.name).find('.')); });
+
+TEST_F(LayerTest, AnEndedLongStreamStartsOverFromItsFirstFrame) {
+    const std::string file = Write("again.wav", StreamFormat::Wav, Tone{44100, 2, 44100 * 3 / 2});
+    InitDisk();
+    const BassHandle stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, 0);
+    ASSERT_NE(stream, 0u);
+    const BassDword length = BASS_StreamGetLength(stream);
+    ASSERT_NE(BASS_StreamPlay(stream, 0, 0), 0);
+    ASSERT_TRUE(WaitForEnd(stream, length, 30s));
+    ASSERT_NE(BASS_StreamPlay(stream, 0, 0), 0) << "an ended stream plays again";
+    EXPECT_LT(BASS_ChannelGetPosition(stream), length);
+    EXPECT_TRUE(WaitForEnd(stream, length, 30s));
+    // Asked to start over in the middle, it does so at once.
+    ASSERT_NE(BASS_StreamPlay(stream, 1, 0), 0);
+    EXPECT_LT(BASS_ChannelGetPosition(stream), length / 2);
+}
+
+TEST_F(LayerTest, AFileOfHoursOpensAtOnceAndPlaysInBoundedMemory) {
+    constexpr std::uint32_t kDataBytes = 0xFFFFFF00u;
+    WriteHugeWav(dir_ / "huge.wav", kDataBytes);
+    InitDisk();
+    const double before = ResidentMiB();
+    const BassHandle stream = BASS_StreamCreateFile(0, (dir_ / "huge.wav").c_str(), 0, 0, kBassSampleFx);
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(BASS_StreamGetLength(stream), kDataBytes);
+    ASSERT_NE(BASS_StreamPlay(stream, 0, 0), 0);
+    // The disk driver takes frames as fast as it can: minutes of the file go through in a moment.
+    const BassDword minutes = 44100u * 4u * 60u;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (BASS_ChannelGetPosition(stream) < minutes && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_GE(BASS_ChannelGetPosition(stream), minutes);
+    EXPECT_LT(ResidentMiB() - before, 32.0) << "what has been played is not kept";
+    EXPECT_NE(BASS_StreamFree(stream), 0);
+}
+
+}  // namespace
+}  // namespace vextil::audio::testing
