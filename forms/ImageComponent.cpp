@@ -71,8 +71,11 @@ void TImage::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter painter(this);
-    const QRect dirty = event->rect();
-    painter.drawImage(dirty, Transparent ? SeeThroughImage() : picture_.image(), dirty);
+    const QImage& image = Transparent ? SeeThroughImage() : picture_.image();
+    // The rectangles themselves, not the box around them: the title screen's tiles are scattered over it.
+    for (const QRect& dirty : event->region()) {
+        painter.drawImage(dirty, image, dirty);
+    }
 }
 
 void TImage::mousePressEvent(QMouseEvent* event)

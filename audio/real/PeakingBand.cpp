@@ -51,6 +51,12 @@ void PeakingBand::Design(const BassParamEq& clamped, double sampleRate) {
 }
 
 void PeakingBand::Process(float* stereo, std::size_t frames) {
+    // At 0 dB the numerator equals the denominator, so with no state left the band returns its input exactly:
+    // ten flat bands cost nothing.
+    const bool identity = b0_ == 1.0 && b1_ == a1_ && b2_ == a2_;
+    if (identity && state_[0][0] == 0.0 && state_[0][1] == 0.0 && state_[1][0] == 0.0 && state_[1][1] == 0.0) {
+        return;
+    }
     for (int side = 0; side < 2; ++side) {
         double z1 = state_[side][0];
         double z2 = state_[side][1];

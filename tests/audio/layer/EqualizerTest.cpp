@@ -1,7 +1,10 @@
 // The peaking-equalizer effect as heard on the disk driver, and its parameters as the calls report them.
 #include "tests/audio/layer/LayerFixture.h"
 
+#include "audio/real/PeakingBand.h"
+
 #include <cmath>
+#include <vector>
 
 namespace vextil::audio::testing {
 namespace {
@@ -84,6 +87,27 @@ TEST_F(LayerTest, EffectParametersReadBackAsSetAndOnlyWhereAllowed) {
     BassParamEq got{};
     EXPECT_EQ(BASS_FXGetParameters(fx, &got), 0) << "the effect went with its channel";
     EXPECT_NE(BASS_FXGetParameters(moduleFx, &got), 0);
+}
+
+// A flat band passes its input through untouched, but a band just set flat still rings out what it held.
+TEST(PeakingBandTest, AFlatBandIsExactAndAFlattenedOneRingsOut) {
+    std::vector<float> input(2 * 512);
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        input[i] = static_cast<float>(std::sin(0.05 * static_cast<double>(i)) * 0.7);
+    }
+    PeakingBand band;
+    ASSERT_TRUE(band.SetParameters(BassParamEq{1000.0f, 3.0f, 0.0f}));
+    std::vector<float> output = input;
+    band.Process(output.data(), 512);
+    EXPECT_EQ(output, input);
+
+    ASSERT_TRUE(band.SetParameters(BassParamEq{1000.0f, 3.0f, 12.0f}));
+    output = input;
+    band.Process(output.data(), 512);
+    ASSERT_TRUE(band.SetParameters(BassParamEq{1000.0f, 3.0f, 0.0f}));
+    std::vector<float> silence(2 * 512, 0.0f);
+    band.Process(silence.data(), 512);
+    EXPECT_NE(silence[0], 0.0f) << "the state of the loud band is carried on";
 }
 
 }  // namespace
