@@ -1,11 +1,11 @@
 // Internet streams: a bounded download buffer read by libsndfile through blocking virtual file calls.
 #include "audio/real/UrlStream.h"
 
+#include "audio/real/CurlLibrary.h"
 #include "audio/real/FileAccess.h"
 #include "audio/real/FrameRing.h"
 #include "audio/real/StreamPipeline.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -32,11 +32,6 @@ constexpr sf_count_t kOpenLookaheadBytes = 64 * 1024;
 // How far the download may run ahead of the decoder when it should go no faster than playback needs.
 constexpr std::size_t kRestrainedAheadBytes = 256 * 1024;
 constexpr auto kRingPoll = std::chrono::milliseconds(5);
-
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
     const std::size_t length = std::strlen(prefix);
@@ -161,7 +156,8 @@ bool UrlStream::WaitOpened() {
 }
 
 void UrlStream::Download() {
-    CURL* curl = curl_easy_init();
+    const CurlCalls& calls = *Curl();
+    CURL* curl = calls.easyInit();
     if (curl == nullptr) {
         const std::lock_guard lock(mutex_);
         downloadDone_ = true;
@@ -169,26 +165,26 @@ void UrlStream::Download() {
         return;
     }
     curl_ = curl;
-    curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,ftp");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,ftp");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connectTimeout.count()));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnData);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    calls.easySetopt(curl, CURLOPT_URL, url_.c_str());
+    calls.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,ftp");
+    calls.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,ftp");
+    calls.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    calls.easySetopt(curl, CURLOPT_MAXREDIRS, 5L);
+    calls.easySetopt(curl, CURLOPT_FAILONERROR, 1L);
+    calls.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    calls.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connectTimeout.count()));
+    calls.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBytes));
+    calls.easySetopt(curl, CURLOPT_WRITEFUNCTION, OnData);
+    calls.easySetopt(curl, CURLOPT_WRITEDATA, this);
+    calls.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    calls.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    calls.easySetopt(curl, CURLOPT_XFERINFODATA, this);
     {
         const std::lock_guard lock(mutex_);
         lastData_ = Clock::now();
     }
-    curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
+    calls.easyPerform(curl);
+    calls.easyCleanup(curl);
     const std::lock_guard lock(mutex_);
     downloadDone_ = true;
     changed_.notify_all();
@@ -201,7 +197,7 @@ size_t UrlStream::OnData(char* data, size_t size, size_t count, void* user) {
     if (!self->sawFirstData_) {
         self->sawFirstData_ = true;
         curl_off_t contentLength = -1;
-        curl_easy_getinfo(self->curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
+        Curl()->easyGetinfo(self->curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
         self->contentLength_ = contentLength;
         if (contentLength > 0) {
             self->bytes_.reserve(static_cast<std::size_t>(contentLength));
@@ -386,7 +382,9 @@ std::unique_ptr<ChannelSource> OpenUrlStream(const std::string& url, const std::
     if (!IsStreamUrl(url)) {
         return nullptr;
     }
-    InitCurlOnce();
+    if (Curl() == nullptr) {
+        return nullptr;
+    }
     auto stream = std::make_unique<UrlStream>(url, save, restrained, bufferSeconds, limits);
     if (!stream->WaitOpened()) {
         return nullptr;
