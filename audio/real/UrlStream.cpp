@@ -31,7 +31,9 @@ using Clock = std::chrono::steady_clock;
 constexpr sf_count_t kOpenLookaheadBytes = 64 * 1024;
 // How far the download may run ahead of the decoder when it should go no faster than playback needs.
 constexpr std::size_t kRestrainedAheadBytes = 256 * 1024;
-constexpr auto kRingPoll = std::chrono::milliseconds(5);
+// While the ring is full, the decoder sleeps until playback will have made room for what it holds, within these.
+constexpr auto kShortestRingWait = std::chrono::milliseconds(5);
+constexpr auto kLongestRingWait = std::chrono::milliseconds(250);
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
     const std::size_t length = std::strlen(prefix);
@@ -348,7 +350,11 @@ void UrlStream::PushToRing(const std::vector<float>& samples, int channels) {
     while (done < total && !cancel_) {
         done += ring_.Write(frames.data() + 2 * done, total - done);
         if (done < total) {
-            std::this_thread::sleep_for(kRingPoll);
+            const std::size_t missing = (total - done) - std::min(total - done, ring_.capacityFrames() - ring_.availableFrames());
+            const auto playTime = std::chrono::milliseconds(missing * 1000 / kOutputRate);
+            std::unique_lock lock(mutex_);
+            changed_.wait_for(lock, std::clamp<std::chrono::milliseconds>(playTime, kShortestRingWait, kLongestRingWait),
+                              [this] { return cancel_.load(); });
         }
     }
 }

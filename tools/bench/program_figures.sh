@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Whole-program figures of the game beside a bare Qt window that does nothing, both under the same virtual
 # X server in the same run: time from start to the first painted frame, memory (RSS) after ten seconds on the
-# title screen and during a game, and CPU use (percent of one core) on the title screen and during a game.
+# title screen and during a game, CPU use (percent of one core) on the title screen and during a game with the
+# wake-ups of the program's main thread, and the same start-up and memory with an hour-long Ogg Vorbis stream
+# as the music, which is then played to its end and started again through the audio engine.
 # Usage: tools/bench/program_figures.sh [BUILD_DIR] [RUNS]
-#   BUILD_DIR (default build) must hold vextil with game.mus beside it, tools/bench/bare_window and
-#   tools/bench/first_frame_probe; RUNS (default 5) start-ups of each are timed. Sound goes to SDL's dummy driver.
+#   BUILD_DIR (default build) must hold vextil with game.mus beside it, tools/bench/bare_window,
+#   tools/bench/first_frame_probe and tools/bench/stream_probe; RUNS (default 5) start-ups of each are timed.
+#   Sound goes to SDL's dummy driver, or to its disk driver where what is played is checked. The hour-long
+#   stream is made once with sox and kept in BUILD_DIR/bench-music.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(readlink -f "${1:-build}")
@@ -12,9 +16,19 @@ runs=${2:-5}
 game="$build/vextil"
 bare="$build/tools/bench/bare_window"
 probe="$build/tools/bench/first_frame_probe"
-for file in "$game" "$bare" "$probe"; do
-  [ -x "$file" ] || { echo "missing $file: cmake --build $build --target vextil bare_window first_frame_probe" >&2; exit 1; }
+stream_probe="$build/tools/bench/stream_probe"
+for file in "$game" "$bare" "$probe" "$stream_probe"; do
+  [ -x "$file" ] || { echo "missing $file: cmake --build $build --target vextil bare_window first_frame_probe stream_probe" >&2; exit 1; }
 done
+command -v sox >/dev/null || { echo "sox is needed to make the hour-long stream (apt-get install sox)" >&2; exit 1; }
+
+# The hour-long stream, and a game folder whose game.mus is that stream.
+long="$build/bench-music/hour.ogg"
+if [ ! -s "$long" ]; then
+  echo "making an hour of Ogg Vorbis with sox (once)..." >&2
+  mkdir -p "$(dirname "$long")"
+  sox -n -r 44100 -c 2 "$long.part.ogg" synth 3600 sine 220 sine 330 vol 0.3 && mv "$long.part.ogg" "$long"
+fi
 
 work=$(mktemp -d)
 pids=()
@@ -27,6 +41,9 @@ cleanup() {
 trap cleanup EXIT
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
+mkdir "$work/long-game"
+ln -s "$game" "$work/long-game/vextil"
+ln -s "$long" "$work/long-game/game.mus"
 
 Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>/dev/null &
 xvfb=$!
@@ -38,28 +55,32 @@ tick=$(getconf CLK_TCK)
 # Both windows are 792 x 566, centred on the 1024 x 768 screen, with the lime label at 720, 544.
 label=(836 645 65 13)
 
-# Starts $1 in the game's folder; prints "<first frame ms> <pid>".
-start() { (cd "$build" && "$probe" "${label[@]}" 20000 "$1"); }
+# Starts $1 in the folder $2 (default the game's); prints "<first frame ms> <pid>".
+start() { (cd "${2:-$build}" && "$probe" "${label[@]}" 20000 "$1"); }
 stop() {
   kill "$1" 2>/dev/null || true
   for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done
   kill -9 "$1" 2>/dev/null || true
 }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+wakeups() { awk '/^voluntary_ctxt_switches:/ {print $2}' "/proc/$1/task/$1/status"; }
 rss_mib() { awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-# CPU percent of one core used by $1 over the next $2 seconds.
+# CPU percent of one core used by $1 over the next $2 seconds, and the main thread's wake-ups a second.
 cpu_over() {
-  local before after
-  before=$(cpu_ticks "$1"); sleep "$2"; after=$(cpu_ticks "$1")
-  awk -v d=$((after - before)) -v t="$tick" -v s="$2" 'BEGIN {printf "%.1f", 100 * d / t / s}'
+  local before after woke_before woke_after
+  before=$(cpu_ticks "$1"); woke_before=$(wakeups "$1"); sleep "$2"; after=$(cpu_ticks "$1"); woke_after=$(wakeups "$1")
+  awk -v d=$((after - before)) -v t="$tick" -v s="$2" -v w=$((woke_after - woke_before)) \
+    'BEGIN {printf "%.1f %.0f", 100 * d / t / s, w / s}'
 }
 
 echo "first frame, $runs start-ups of each, alternating..." >&2
 for _ in $(seq "$runs"); do
-  for subject in bare game; do
-    program=$bare; [ "$subject" = game ] && program=$game
-    read -r ms pid < <(start "$program")
+  for subject in bare game long; do
+    program=$game; folder=$build
+    [ "$subject" = bare ] && program=$bare
+    [ "$subject" = long ] && folder=$work/long-game
+    read -r ms pid < <(start "$program" "$folder")
     pids+=("$pid")
     echo "$ms" >>"$work/frame-$subject"
     stop "$pid"
@@ -69,13 +90,13 @@ done
 echo "steady state, ten seconds each..." >&2
 read -r _ bare_pid < <(start "$bare"); pids+=("$bare_pid")
 sleep 2
-bare_cpu=$(cpu_over "$bare_pid" 8)
+read -r bare_cpu bare_woke < <(cpu_over "$bare_pid" 8)
 bare_rss=$(rss_mib "$bare_pid")
 stop "$bare_pid"
 
 read -r _ game_pid < <(start "$game"); pids+=("$game_pid")
 sleep 2
-title_cpu=$(cpu_over "$game_pid" 8)
+read -r title_cpu title_woke < <(cpu_over "$game_pid" 8)
 title_rss=$(rss_mib "$game_pid")
 
 # A key brings the main window over the title window; Start begins a game, played with a few keys a second
@@ -89,17 +110,52 @@ xdotool mousemove 512 384
     xdotool key "$key"; sleep 0.5
   done ) &
 keys=$!
-game_cpu=$(cpu_over "$game_pid" 10)
+read -r game_cpu game_woke < <(cpu_over "$game_pid" 10)
 game_rss=$(rss_mib "$game_pid")
 wait "$keys"
 stop "$game_pid"
 
+# The hour-long stream as the music: what the disk driver is given at a real device's pace must not be silent.
+echo "the hour-long stream, ten seconds on the title screen, then played through to its end..." >&2
+read -r _ long_pid < <(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/long.raw" start "$game" "$work/long-game")
+pids+=("$long_pid")
+sleep 10
+long_rss=$(rss_mib "$long_pid")
+stop "$long_pid"
+long_peak=$(sox -t raw -e floating-point -b 32 -r 44100 -c 2 "$work/long.raw" -n stat 2>&1 |
+  awk '/Maximum amplitude/ {print $3}')
+long_expected_ms=$(soxi -s "$long" | awk '{printf "%d", $1 * 1000 / 44100}')
+SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE=/dev/null "$stream_probe" "$long" >"$work/probe" 2>/dev/null &&
+  probe_status=ok || probe_status=failed
+
 bare_frame=$(median <"$work/frame-bare")
 game_frame=$(median <"$work/frame-game")
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.1f", a / b; else print "-"}'; }
-printf '%-44s %12s %12s %8s\n' "figure" "bare window" "game" "ratio"
-printf '%-44s %12s %12s %8s\n' "first painted frame, ms (median of $runs)" "$bare_frame" "$game_frame" "$(ratio "$game_frame" "$bare_frame")"
-printf '%-44s %12s %12s %8s\n' "RSS after 10 s on the title screen, MiB" "$bare_rss" "$title_rss" "$(ratio "$title_rss" "$bare_rss")"
-printf '%-44s %12s %12s %8s\n' "RSS after 10 s of a game, MiB" "$bare_rss" "$game_rss" "$(ratio "$game_rss" "$bare_rss")"
-printf '%-44s %12s %12s %8s\n' "CPU on the title screen, % of one core" "$bare_cpu" "$title_cpu" "$(ratio "$title_cpu" "$bare_cpu")"
-printf '%-44s %12s %12s %8s\n' "CPU during a game, % of one core" "$bare_cpu" "$game_cpu" "$(ratio "$game_cpu" "$bare_cpu")"
+long_frame=$(median <"$work/frame-long")
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
+# "ok" when $1 is at most $2.
+within() { awk -v a="$1" -v b="$2" 'BEGIN {print (a <= b) ? "ok" : "OVER"}'; }
+row() { printf '%-50s %12s %12s %8s  %s\n' "$@"; }
+row "figure" "bare window" "game" "ratio" "goal"
+row "first painted frame, ms (median of $runs)" "$bare_frame" "$game_frame" "$(ratio "$game_frame" "$bare_frame")" \
+  "<= 1.3x $(within "$(ratio "$game_frame" "$bare_frame")" 1.3)"
+row "RSS after 10 s on the title screen, MiB" "$bare_rss" "$title_rss" "$(ratio "$title_rss" "$bare_rss")" \
+  "<= 1.6x $(within "$(ratio "$title_rss" "$bare_rss")" 1.6)"
+row "RSS after 10 s of a game, MiB" "$bare_rss" "$game_rss" "$(ratio "$game_rss" "$bare_rss")" \
+  "<= 1.6x $(within "$(ratio "$game_rss" "$bare_rss")" 1.6)"
+row "CPU on the title screen at rest, % of one core" "$bare_cpu" "$title_cpu" "-" "<= 2% $(within "$title_cpu" 2)"
+row "  main thread wake-ups a second" "$bare_woke" "$title_woke" "-" "<= 50 $(within "$title_woke" 50)"
+row "CPU during a game, % of one core" "$bare_cpu" "$game_cpu" "-" "<= 1.5% $(within "$game_cpu" 1.5)"
+row "  main thread wake-ups a second" "$bare_woke" "$game_woke" "-" ""
+echo
+row "with an hour of Ogg Vorbis as game.mus" "module" "stream" "ratio" "goal"
+row "first painted frame, ms (median of $runs)" "$game_frame" "$long_frame" "$(ratio "$long_frame" "$game_frame")" \
+  "<= 1.1x $(within "$(ratio "$long_frame" "$game_frame")" 1.1)"
+row "RSS after 10 s on the title screen, MiB" "$title_rss" "$long_rss" \
+  "+$(awk -v a="$long_rss" -v b="$title_rss" 'BEGIN {printf "%.1f", a - b}')" \
+  "<= +16 $(within "$(awk -v a="$long_rss" -v b="$title_rss" 'BEGIN {print a - b}')" 16)"
+row "loudest sample played in 10 s (disk driver)" "-" "${long_peak:-none}" "-" "not silent $(awk -v p="${long_peak:-0}" 'BEGIN {print (p > 0.01) ? "ok" : "SILENT"}')"
+row "length, ms (sox counts $long_expected_ms)" "-" "$(awk '/^length_ms/ {print $2}' "$work/probe")" "-" \
+  "$(awk -v e="$long_expected_ms" '/^length_ms/ {print ($2 == e) ? "ok" : "WRONG"}' "$work/probe")"
+row "played to its end, ms; then started again at, ms" "-" \
+  "$(awk '/^ended_at_ms/ {e = $2} /^restarted_at_ms/ {r = $2} END {print e "; " r}' "$work/probe")" "-" "$probe_status"
+row "memory added while it played whole, MiB" "-" "$(awk '/^rss_growth_mib/ {print $2}' "$work/probe")" "-" ""
