@@ -2,6 +2,7 @@
 #include "assets/Pictures.h"
 
 #include <QFile>
+#include <QHash>
 #include <QPixmap>
 
 // Registers the compiled-in pictures; the resource object lives in a static library, so nothing would pull it in.
@@ -40,7 +41,15 @@ Picture LoadPicture(const QString& name)
     if (!PictureNames().contains(name)) {
         return {};
     }
-    return ReadResource(name);
+    // Components showing the same picture share one copy of its pixels until one of them draws on it.
+    static QHash<QString, Picture> loaded;
+    const auto found = loaded.constFind(name);
+    if (found != loaded.constEnd()) {
+        return *found;
+    }
+    const Picture picture = ReadResource(name);
+    loaded.insert(name, picture);
+    return picture;
 }
 
 QIcon ApplicationIcon()
