@@ -1,6 +1,9 @@
 // The drawing surface: pictures copied row by row, see-through pixels skipped by exact colour.
 #include "forms/Canvas.h"
 
+#include <QMetaObject>
+#include <QRegion>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -74,6 +77,62 @@ void DrawPicture(QImage& destination, QPoint at, const Picture& picture, bool se
 
 TCanvas::TCanvas(TImage& owner) : owner_(owner) {}
 
+namespace {
+
+// Drawn squares are told to the owner as the cells of this grid they touch: a few dozen plain rectangles a
+// tick instead of the hundreds of slivers that scattered squares cut a region into, each of which costs a
+// paint and a copy to the screen.
+constexpr int kDirtyCellPx = 32;
+
+// The cells touched by squares, as runs along each row of cells: a region in the banded form Qt keeps.
+QRegion CellsTouched(const std::vector<QRect>& squares, const QRect& bounds)
+{
+    const int columns = (bounds.width() + kDirtyCellPx - 1) / kDirtyCellPx;
+    const int rows = (bounds.height() + kDirtyCellPx - 1) / kDirtyCellPx;
+    std::vector<char> touched(std::size_t(columns) * std::size_t(rows), 0);
+    for (const QRect& square : squares) {
+        const QRect inside = square.intersected(bounds);
+        if (inside.isEmpty())
+            continue;
+        for (int row = inside.top() / kDirtyCellPx; row <= inside.bottom() / kDirtyCellPx; ++row)
+            for (int column = inside.left() / kDirtyCellPx; column <= inside.right() / kDirtyCellPx; ++column)
+                touched[std::size_t(row) * std::size_t(columns) + std::size_t(column)] = 1;
+    }
+    std::vector<QRect> runs;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns;) {
+            if (!touched[std::size_t(row) * std::size_t(columns) + std::size_t(column)]) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column < columns && touched[std::size_t(row) * std::size_t(columns) + std::size_t(column)])
+                ++column;
+            runs.push_back(QRect(first * kDirtyCellPx, row * kDirtyCellPx, (column - first) * kDirtyCellPx,
+                                 kDirtyCellPx).intersected(bounds));
+        }
+    }
+    QRegion region;
+    region.setRects(runs.data(), int(runs.size()));
+    return region;
+}
+
+}  // namespace
+
+void TCanvas::MarkDrawn(QRect square)
+{
+    if (drawn_.empty())
+        QMetaObject::invokeMethod(&owner_, [this] { TellOwner(); }, Qt::QueuedConnection);
+    drawn_.push_back(square);
+}
+
+void TCanvas::TellOwner()
+{
+    if (!drawn_.empty())
+        owner_.update(CellsTouched(drawn_, owner_.rect()));
+    drawn_.clear();
+}
+
 void TCanvas::Draw(int x, int y, const TImage& source)
 {
     Draw(x, y, source.picture(), source.Transparent);
@@ -92,7 +151,7 @@ void TCanvas::Draw(int x, int y, const Picture& picture, bool transparent)
     if (owner_.Transparent) {
         owner_.update();
     } else {
-        owner_.update(QRect(x, y, source.width(), source.height()));
+        MarkDrawn(QRect(x, y, source.width(), source.height()));
     }
 }
 

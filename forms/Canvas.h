@@ -4,6 +4,9 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
+
+#include <vector>
 
 class Picture;
 class TImage;
@@ -31,6 +34,13 @@ public:
     void FloodFillBorder(int x, int y, QColor borderColour);
 
 private:
+    // The squares drawn since the owner was last told, told at once when the program is next idle: the title
+    // screen draws two hundred scattered tiles a tick, and adding them to the owner's dirty region one by one
+    // costs time that grows with the square of their number.
+    void MarkDrawn(QRect square);
+    void TellOwner();
+
     TImage& owner_;
     QColor brush_ = Qt::white;
+    std::vector<QRect> drawn_;
 };
