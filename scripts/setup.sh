@@ -16,7 +16,7 @@ test_packages=(
   fonts-urw-base35
   xvfb xdotool imagemagick x11-utils
   clang libclang-rt-14-dev
-  dpkg-dev
+  dpkg-dev file lintian appstream
 )
 case "$mode" in
   play) packages=("${play_packages[@]}") ;;
