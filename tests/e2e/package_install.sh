@@ -97,7 +97,8 @@ done
 Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 wait_for 10 test -s "$work/display" || fail "the virtual X server did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+display=$(head -n1 "$work/display")
+export DISPLAY=":$display"
 wait_for 10 xwininfo -root || fail "the virtual X server on $DISPLAY does not answer"
 
 step "starting vextil from another folder on $DISPLAY"
