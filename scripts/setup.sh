@@ -1,15 +1,28 @@
 #!/usr/bin/env bash
-# Installs every Debian package the game needs to build, run and be tested, and nothing when all are there.
+# Installs the Debian packages the game needs, and nothing when all are there.
+# Usage: setup.sh play   what building and running the game needs (scripts/play.sh)
+#        setup.sh test   that, and what the tests, benchmarks, generators, sanitizer builds and the Debian
+#                        package need (scripts/test.sh); the default
 set -euo pipefail
 
-packages=(
+mode=${1:-test}
+play_packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libsdl2-dev libsndfile1-dev libsamplerate0-dev libopenmpt-dev libcurl4-openssl-dev
+  fonts-comic-neue fonts-dejavu-core
+)
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-comic-neue fonts-dejavu-core fonts-urw-base35
+  fonts-urw-base35
   xvfb xdotool imagemagick x11-utils
   clang libclang-rt-14-dev
+  dpkg-dev file lintian appstream
 )
+case "$mode" in
+  play) packages=("${play_packages[@]}") ;;
+  test) packages=("${play_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

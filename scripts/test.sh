@@ -2,7 +2,7 @@
 # Builds the whole suite twice, plain and under AddressSanitizer with UndefinedBehaviorSanitizer, and runs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh test
 jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
