@@ -54,11 +54,14 @@ bool AudioLayer::Init(std::int32_t device) {
     }
     initialised_ = true;
     outputWanted_ = device != 0;
+    // The device first: while it is open SDL's audio stays set up, so listing the devices does not set it up
+    // and tear it down again (which, on a sound server, means connecting to it each time).
+    const bool opened = outputWanted_ && device_.Open(device, mixer_);
     RefreshDescriptions();
     if (!outputWanted_) {
         return true;
     }
-    if (!device_.Open(device, mixer_)) {
+    if (!opened) {
         return false;
     }
     device_.SetPaused(false);

@@ -71,7 +71,7 @@ cpu_over() {
   local before after woke_before woke_after
   before=$(cpu_ticks "$1"); woke_before=$(wakeups "$1"); sleep "$2"; after=$(cpu_ticks "$1"); woke_after=$(wakeups "$1")
   awk -v d=$((after - before)) -v t="$tick" -v s="$2" -v w=$((woke_after - woke_before)) \
-    'BEGIN {printf "%.1f %.0f", 100 * d / t / s, w / s}'
+    'BEGIN {printf "%.1f %.0f\n", 100 * d / t / s, w / s}'
 }
 
 echo "first frame, $runs start-ups of each, alternating..." >&2
