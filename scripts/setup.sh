@@ -17,6 +17,7 @@ test_packages=(
   xvfb xdotool imagemagick x11-utils
   clang libclang-rt-14-dev
   dpkg-dev file lintian appstream
+  sox
 )
 case "$mode" in
   play) packages=("${play_packages[@]}") ;;
