@@ -74,9 +74,11 @@ debs=("$work"/package/vextil_*.deb)
 deb=${debs[0]}
 depends=$(dpkg-deb -f "$deb" Depends)
 step "$(basename "$deb"), Depends: $depends"
-for library in libqt6widgets6 libsdl2 libopenmpt0 libsndfile1 libsamplerate0 libcurl4; do
+for library in libqt6widgets6 libsdl2 libopenmpt0 libsndfile1 libsamplerate0; do
   grep -q "$library" <<<"$depends" || fail "the package does not depend on $library"
 done
+# The game loads libcurl only to play an internet stream, so the package recommends it.
+grep -q libcurl4 <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "the package does not recommend libcurl4"
 
 step "installing it with apt"
 apt-get -s "${apt_options[@]}" install "$deb" 2>/dev/null | awk '/^Inst / && $3 !~ /^\[/ {print $2}' >"$brought"
