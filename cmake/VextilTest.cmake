@@ -12,6 +12,10 @@ function(vextil_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
+  if(VEXTIL_SANITIZE_THREAD)
+    # Under ThreadSanitizer the thousand-round tests of the audio layer run five to ten times slower.
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 5")
+  endif()
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
