@@ -85,12 +85,13 @@ read -r tx ty tw th < <(geometry "$title_id")
 [ "$tw" -eq 792 ] && [ "$th" -eq 566 ] || fail "title window is ${tw}x${th}, not 792x566"
 step "title window alone at $tx,$ty"
 
-# The words slide in together and settle within a second.
+# The words slide in together and settle within a second; on a loaded machine the label may be painted later,
+# so the picture at rest is taken again until it shows.
 sleep 0.35
 shot title-sliding
 sleep 1.2
-shot title-at-rest
-[ "$(lime_pixels title-at-rest $((tx + 720)) $((ty + 544)) 65 13)" -gt 5 ] || fail "no \"Alpha Version\" label"
+label_shown() { shot title-at-rest && [ "$(lime_pixels title-at-rest $((tx + 720)) $((ty + 544)) 65 13)" -gt 5 ]; }
+wait_for 10 label_shown || fail "no \"Alpha Version\" label"
 
 step "a key brings the main window"
 xdotool mousemove $((tx + 400)) $((ty + 300))

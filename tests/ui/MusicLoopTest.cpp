@@ -64,25 +64,30 @@ protected:
 }  // namespace
 
 TEST_F(MusicFolder, StartsAgainOnceTheEngineHasStoppedItAtItsEnd) {
-    ASSERT_TRUE(WriteWave(MusicPath(), 600));
+    // Long enough that the first check surely comes before the end mark, even on a loaded machine or under a
+    // sanitizer; every later step waits for what it needs, with bounds far above the music's length.
+    constexpr int kLengthMs = 3000;
+    constexpr int kBoundMs = 30000;
+    ASSERT_TRUE(WriteWave(MusicPath(), kLengthMs));
     GameWindow game;
     TAudioObject* const audio = game.form.audioObject();
     ASSERT_NE(audio, nullptr);
     ASSERT_EQ(audio->playState, TAudioEngine::statePlaying);
-    EXPECT_NEAR(audio->GetLength(), 600, 2);
+    EXPECT_NEAR(audio->GetLength(), kLengthMs, 2);
 
     // Well before its end the check leaves the music alone.
     const BassHandle first = audio->channel;
+    ASSERT_LT(audio->GetPosition(), kLengthMs / 2);
     game.form.titletimerTimer();
     EXPECT_EQ(audio->channel, first);
     EXPECT_EQ(audio->playState, TAudioEngine::statePlaying);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return audio->playState == TAudioEngine::stateEnded; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return audio->playState == TAudioEngine::stateEnded; }, kBoundMs));
     game.form.titletimerTimer();
     EXPECT_EQ(audio->playState, TAudioEngine::statePlaying);
     EXPECT_LT(audio->GetPosition(), audio->GetLength() - TAudioEngine::kEndMarginMs);
     // It really plays again: the position moves on from the beginning.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return audio->GetPosition() >= 100; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return audio->GetPosition() >= 100; }, kBoundMs));
 }
 
 TEST_F(MusicFolder, WithoutAPlayableFileEachTickTriesAgain) {

@@ -30,15 +30,35 @@ double Rms(const Capture& capture, std::size_t first, std::size_t count) {
     return count == 0 ? 0.0 : std::sqrt(sum / static_cast<double>(count));
 }
 
-bool WaitForEnd(BassHandle channel, BassDword length, std::chrono::milliseconds timeout) {
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (BASS_ChannelGetPosition(channel) < length) {
+    while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
+}
+
+bool WaitForEnd(BassHandle channel, BassDword length, std::chrono::milliseconds timeout) {
+    return WaitUntil([&] { return BASS_ChannelGetPosition(channel) >= length; }, timeout);
+}
+
+bool WaitForPositionPast(BassHandle channel, BassDword beyond, std::chrono::milliseconds timeout) {
+    return WaitUntil([&] { return BASS_ChannelGetPosition(channel) > beyond; }, timeout);
+}
+
+bool LetTheMixerRunTwice(BassHandle witness) {
+    if (BASS_StreamPlay(witness, 1, 0) == 0) {
+        return false;
+    }
+    for (int mix = 0; mix < 2; ++mix) {
+        if (!WaitForPositionPast(witness, BASS_ChannelGetPosition(witness))) {
+            return false;
+        }
+    }
+    return BASS_ChannelStop(witness) != 0;
 }
 
 void LayerTest::InitDummy() {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,18 @@ Span AudibleSpan(const Capture& capture, float threshold = 1e-4f);
 // Root mean square of the left side over frames [first, first + count).
 double Rms(const Capture& capture, std::size_t first, std::size_t count);
 
+// Far above any wait the tests need, so that only a fault, never a slow machine, runs into it.
+inline constexpr std::chrono::milliseconds kGenerousWait{20000};
+
+// Polls done() every 200 us until it holds; false when timeout passes first.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kGenerousWait);
 // Polls until the channel's position has reached its length; false when timeout passes first.
 bool WaitForEnd(BassHandle channel, BassDword length, std::chrono::milliseconds timeout);
+// Polls until the channel's position has moved past beyond; false when timeout passes first.
+bool WaitForPositionPast(BassHandle channel, BassDword beyond, std::chrono::milliseconds timeout = kGenerousWait);
+// Plays witness from its start until the mixer has moved it on twice, then stops it: any other channel that
+// should stand still has had two mixes in which to move. False when the witness does not move.
+bool LetTheMixerRunTwice(BassHandle witness);
 
 class LayerTest : public ::testing::Test {
 protected:

@@ -15,16 +15,18 @@ TEST_F(LayerTest, PositionAdvancesWhilePlayingAndHoldsAfterAStop) {
     const std::string song = WriteModule("song.mod", 20);
     const BassHandle stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, kBassSampleFx);
     const BassHandle module = BASS_MusicLoad(0, song.c_str(), 0, 0, kBassMusicRamp);
+    // A channel of its own whose moving shows that the mixer ran while the one under test stood still.
+    const BassHandle witness = BASS_StreamCreateFile(0, file.c_str(), 0, 0, 0);
     ASSERT_NE(stream, 0u);
     ASSERT_NE(module, 0u);
+    ASSERT_NE(witness, 0u);
     for (const BassHandle channel : {stream, module}) {
         const bool isStream = channel == stream;
         EXPECT_EQ(isStream ? BASS_MusicPlay(channel) : BASS_StreamPlay(channel, 0, 0), 0) << "the other kind's call";
         ASSERT_NE(isStream ? BASS_StreamPlay(channel, 0, 0) : BASS_MusicPlay(channel), 0);
         const BassDword start = BASS_ChannelGetPosition(channel);
-        std::this_thread::sleep_for(150ms);
+        ASSERT_TRUE(WaitForPositionPast(channel, start)) << "the position never moved while playing";
         const BassDword playing = BASS_ChannelGetPosition(channel);
-        EXPECT_GT(playing, start);
         const BassDword length = isStream ? BASS_StreamGetLength(channel) : BASS_MusicGetLength(channel, -1);
         EXPECT_LT(playing, length);
         EXPECT_EQ(playing % 4, 0u) << "a position is a whole stereo 16-bit frame";
@@ -32,12 +34,11 @@ TEST_F(LayerTest, PositionAdvancesWhilePlayingAndHoldsAfterAStop) {
         ASSERT_NE(BASS_ChannelStop(channel), 0);
         const BassDword stopped = BASS_ChannelGetPosition(channel);
         EXPECT_GE(stopped, playing);
-        std::this_thread::sleep_for(80ms);
+        ASSERT_TRUE(LetTheMixerRunTwice(witness));
         EXPECT_EQ(BASS_ChannelGetPosition(channel), stopped) << "a stopped channel keeps where it stopped";
 
         ASSERT_NE(isStream ? BASS_StreamPlay(channel, 0, 0) : BASS_MusicPlay(channel), 0);
-        std::this_thread::sleep_for(80ms);
-        EXPECT_GT(BASS_ChannelGetPosition(channel), stopped) << "playing again goes on from there";
+        EXPECT_TRUE(WaitForPositionPast(channel, stopped)) << "playing again goes on from there";
         BASS_ChannelStop(channel);
     }
     ASSERT_NE(BASS_StreamPlay(stream, -1, 0), 0);
@@ -49,14 +50,15 @@ TEST_F(LayerTest, PausedOutputHoldsEveryPosition) {
     const std::string file = Write("tone.wav", StreamFormat::Wav, Tone{22050, 1, 22050});
     const BassHandle stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, kBassSampleFx);
     ASSERT_NE(BASS_StreamPlay(stream, 0, 0), 0);
-    std::this_thread::sleep_for(60ms);
+    ASSERT_TRUE(WaitForPositionPast(stream, 0));
     ASSERT_NE(BASS_Stop(), 0);
     const BassDword paused = BASS_ChannelGetPosition(stream);
+    // With the whole output paused no channel can show that time passed, so this look is a plain wait; a
+    // position that moves in it is a fault however loaded the machine is.
     std::this_thread::sleep_for(80ms);
     EXPECT_EQ(BASS_ChannelGetPosition(stream), paused);
     ASSERT_NE(BASS_Start(), 0);
-    std::this_thread::sleep_for(80ms);
-    EXPECT_GT(BASS_ChannelGetPosition(stream), paused);
+    EXPECT_TRUE(WaitForPositionPast(stream, paused));
 }
 
 struct DiskCase {

@@ -48,8 +48,7 @@ TEST_F(UrlStreamTest, PlaysWhileItDownloadsAndSavesACopy) {
     EXPECT_EQ(length, 88200u) << "the length the header gives";
     EXPECT_NEAR(BASS_ChannelBytes2Seconds(stream, length), 0.5, 1e-6);
     ASSERT_NE(BASS_StreamPlay(stream, 0, 0), 0);
-    std::this_thread::sleep_for(120ms);
-    EXPECT_GT(BASS_ChannelGetPosition(stream), 0u) << "playing before the download is done";
+    EXPECT_TRUE(WaitForPositionPast(stream, 0)) << "playing before the download is done";
     EXPECT_LT(BASS_ChannelGetPosition(stream), 40000u);
 
     server.Release();
