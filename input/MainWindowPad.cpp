@@ -1,0 +1,23 @@
+// The pad's commands as the main window's keys and Start click.
+#include "input/MainWindowPad.h"
+
+#include "forms/VirtualKeys.h"
+#include "ui/game.h"
+
+#include <QPushButton>
+
+void SendPadCommand(TForm1& form, PadCommand command) {
+    switch (command) {
+    case PadCommand::Left: form.FormKeyDown(kVirtualKeyLeft); break;
+    case PadCommand::Right: form.FormKeyDown(kVirtualKeyRight); break;
+    case PadCommand::Down: form.FormKeyDown(kVirtualKeyDown); break;
+    case PadCommand::Turn: form.FormKeyDown(kVirtualKeySpace); break;
+    case PadCommand::Drop: form.FormKeyDown(kVirtualKeyUp); break;
+    case PadCommand::Start:
+        // A hidden button cannot be clicked: the title window shows first, and Start waits for the main window.
+        if (form.Button3->isEnabled() && form.Button3->isVisible()) {
+            form.Button3->click();
+        }
+        break;
+    }
+}
