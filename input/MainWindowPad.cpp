@@ -4,6 +4,7 @@
 #include "forms/VirtualKeys.h"
 #include "ui/game.h"
 
+#include <QApplication>
 #include <QPushButton>
 
 void SendPadCommand(TForm1& form, PadCommand command) {
@@ -14,8 +15,9 @@ void SendPadCommand(TForm1& form, PadCommand command) {
     case PadCommand::Turn: form.FormKeyDown(kVirtualKeySpace); break;
     case PadCommand::Drop: form.FormKeyDown(kVirtualKeyUp); break;
     case PadCommand::Start:
-        // A hidden button cannot be clicked: the title window shows first, and Start waits for the main window.
-        if (form.Button3->isEnabled() && form.Button3->isVisible()) {
+        // The player could not click it either while it is hidden (the title window shows first) or while a
+        // modal box such as "Game Over" is open.
+        if (form.Button3->isEnabled() && form.Button3->isVisible() && QApplication::activeModalWidget() == nullptr) {
             form.Button3->click();
         }
         break;

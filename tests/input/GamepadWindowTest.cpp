@@ -4,8 +4,11 @@
 #include "input/MainWindowPad.h"
 #include "tests/ui/WindowFixture.h"
 
+#include "forms/MessageBox.h"
 #include "forms/VirtualKeys.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -88,7 +91,7 @@ TEST(PadOnTheMainWindow, PadEventsMoveThePieceAsTheirKeysDo) {
     EXPECT_NE(padWindow.form.rules().well, before);
 }
 
-TEST(PadOnTheMainWindow, StartClicksTheStartButtonOnlyWhileItIsEnabledAndShown) {
+TEST(PadOnTheMainWindow, StartClicksTheStartButtonOnlyWhileItIsEnabledShownAndNoBoxIsOpen) {
     GameWindow game;
     game.ScriptShapes({1, 1, 1, 1});
     QSignalSpy clicks(game.form.Button3, &QPushButton::clicked);
@@ -119,9 +122,20 @@ TEST(PadOnTheMainWindow, StartClicksTheStartButtonOnlyWhileItIsEnabledAndShown) 
     EXPECT_EQ(game.form.rules().pieceX, movedX);
     EXPECT_EQ(game.form.rules().pieceY, movedY);
 
-    // Game over enables it again, and Start begins the next game.
+    // Game over enables it again; while the "Game Over" box is open, Start waits as a click on it would.
     game.form.rules().gameActive = false;
     game.form.SwitchControlsForGameOver();
+    int clicksWithTheBoxOpen = -1;
+    {
+        MessageBoxAnswerer answerer([&](QMessageBox& box) {
+            Feed(mapper, game.form, start);
+            clicksWithTheBoxOpen = clicks.count();
+            box.buttons().front()->click();
+        });
+        game.form.ShowGameOverMessage();
+    }
+    EXPECT_EQ(clicksWithTheBoxOpen, 1);
+    EXPECT_FALSE(game.form.rules().gameActive);
     Feed(mapper, game.form, start);
     EXPECT_EQ(clicks.count(), 2);
     EXPECT_TRUE(game.form.rules().gameActive);
