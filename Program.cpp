@@ -3,6 +3,8 @@
 
 #include "assets/Pictures.h"
 #include "assets/sprites.h"
+#include "input/Gamepads.h"
+#include "input/MainWindowPad.h"
 #include "title/titleunt.h"
 #include "ui/Unit2.h"
 #include "ui/game.h"
@@ -23,6 +25,7 @@ Program::Program(Clock& clock) : random(clock)
     application.AddForm(*Form2);
     Form1->Attach(*sprite, *Form2, *titlefrm, &application);
     titlefrm->Attach(*sprite, *Form1);
+    gamepads = Gamepads::Start([form = Form1.get()](PadCommand command) { SendPadCommand(*form, command); });
 
     Form1->rules().gameActive = false;
     // Qt paints every widget into an off-screen buffer and copies it in one step, so no window needs
@@ -33,6 +36,7 @@ Program::Program(Clock& clock) : random(clock)
 
 Program::~Program()
 {
+    gamepads.reset();
     Form2.reset();
     sprite.reset();
     Form1.reset();

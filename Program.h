@@ -8,6 +8,7 @@
 #include "rules/Random.h"
 #include "title/TitleState.h"
 
+class Gamepads;
 class TForm1;
 class TForm2;
 class Tsprite;
@@ -36,4 +37,6 @@ public:
     std::unique_ptr<TForm1> Form1;
     std::unique_ptr<Tsprite> sprite;
     std::unique_ptr<TForm2> Form2;
+    // The pads, feeding the main window; null when SDL cannot read game controllers here.
+    std::unique_ptr<Gamepads> gamepads;
 };

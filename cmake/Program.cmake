@@ -2,7 +2,7 @@
 # lives in a library of its own so that tests can run it.
 add_library(vextil_program STATIC Program.cpp Program.h)
 target_include_directories(vextil_program PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(vextil_program PUBLIC vextil_title vextil_ui)
+target_link_libraries(vextil_program PUBLIC vextil_title vextil_ui vextil_input)
 add_executable(vextil vextil.cpp)
 target_link_libraries(vextil PRIVATE vextil_program)
 set_target_properties(vextil PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
