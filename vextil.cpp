@@ -1,6 +1,8 @@
 // The program entry: takes no arguments, reads no configuration, and ends when the title window closes.
 #include <QApplication>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,6 +30,10 @@ void ReportMissingWindowSystem(QtMsgType type, const QMessageLogContext& context
 
 int main(int argc, char* argv[])
 {
+    // Pictures of a few hundred kilobytes come and go while the title screen runs (the flashing word's
+    // see-through copy, five times a second). A fixed threshold keeps them in blocks of their own that are
+    // handed back when freed; the sliding default would move them into the heap and keep the space there.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     platformMessages = qInstallMessageHandler(ReportMissingWindowSystem);
     QApplication qt(argc, argv);
     qInstallMessageHandler(platformMessages);

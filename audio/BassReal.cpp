@@ -41,6 +41,13 @@ void SetUrlLimits(const UrlLimits& limits) {
     });
 }
 
+void SimulateOutputLoss() {
+    Locked([](AudioLayer& layer) {
+        layer.SimulateOutputLoss();
+        return 0;
+    });
+}
+
 }  // namespace vextil::audio
 
 const char* BASS_GetDeviceDescription(BassDword device) {

@@ -95,6 +95,12 @@ bool AudioLayer::Free() {
     return true;
 }
 
+void AudioLayer::SimulateOutputLoss() {
+    if (device_.isOpen()) {
+        device_.SimulateLoss();
+    }
+}
+
 float AudioLayer::SetBufferLength(float seconds) {
     if (std::isfinite(seconds) && seconds > 0.0f) {
         bufferSeconds_ = std::clamp(seconds, kMinBufferSeconds, kMaxBufferSeconds);
@@ -196,6 +202,11 @@ bool AudioLayer::Play(BassHandle handle, ChannelKind kind, bool restart) {
     Channel* channel = Find(handle, kind);
     if (channel == nullptr || !device_.isOpen()) {
         return false;
+    }
+    // Each start of a channel is when a lost output is looked for again: the music comes back with the next
+    // track once a device is there, and meanwhile it runs on silent.
+    if (device_.Lost()) {
+        device_.Reopen();
     }
     const OutputDevice::Lock lock(device_);
     // A channel that has played to its end starts again from the beginning.

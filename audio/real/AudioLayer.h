@@ -58,6 +58,8 @@ public:
     bool GetEffectParameters(BassFx fx, BassParamEq& parameters) const;
 
     void SetUrlLimits(const UrlLimits& limits) { urlLimits_ = limits; }
+    // For tests: the output device counts as lost, as when it is unplugged.
+    void SimulateOutputLoss();
 
 private:
     BassHandle Add(Channel channel);

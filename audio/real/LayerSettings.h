@@ -1,4 +1,5 @@
-// Settings of the real audio layer that the audio calls do not reach: the internet streams' bounds.
+// Settings of the real audio layer that the audio calls do not reach: the internet streams' bounds, and a
+// lost output device for tests.
 #pragma once
 
 #include "audio/real/Limits.h"
@@ -7,5 +8,9 @@ namespace vextil::audio {
 
 // Applies to internet streams opened from now on.
 void SetUrlLimits(const UrlLimits& limits);
+
+// For tests: the output device now counts as lost, as when a headset is unplugged; what plays is not heard
+// until the next start of a channel opens a device again.
+void SimulateOutputLoss();
 
 }  // namespace vextil::audio

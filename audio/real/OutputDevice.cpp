@@ -5,13 +5,10 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 namespace vextil::audio {
 namespace {
-
-void SDLCALL Feed(void* user, Uint8* stream, int lengthBytes) {
-    const auto frames = static_cast<std::size_t>(lengthBytes) / (sizeof(float) * kOutputChannels);
-    static_cast<Mixer*>(user)->Render(reinterpret_cast<float*>(stream), frames);
-}
 
 // SDL's own SIGINT and SIGTERM handlers only queue a quit event that nothing here reads, which would leave
 // the program deaf to those signals (a desktop logout, kill); the default actions must stay.
@@ -23,6 +20,15 @@ int InitAudioSubsystem() {
 }  // namespace
 
 OutputDevice::~OutputDevice() { Close(); }
+
+void OutputDevice::Feed(void* user, std::uint8_t* stream, int lengthBytes) {
+    auto* device = static_cast<OutputDevice*>(user);
+    const auto frames = static_cast<std::size_t>(lengthBytes) / (sizeof(float) * kOutputChannels);
+    device->mixer_->Render(reinterpret_cast<float*>(stream), frames);
+    if (device->simulatedLoss_.load(std::memory_order_relaxed)) {
+        std::memset(stream, 0, static_cast<std::size_t>(lengthBytes));
+    }
+}
 
 std::vector<std::string> OutputDevice::DeviceNames() {
     std::vector<std::string> names;
@@ -38,18 +44,12 @@ std::vector<std::string> OutputDevice::DeviceNames() {
     return names;
 }
 
-bool OutputDevice::Open(std::int32_t device, Mixer& mixer) {
-    Close();
-    if (device < -1 || device == 0 || InitAudioSubsystem() != 0) {
-        return false;
-    }
-    subsystemHeld_ = true;
+std::uint32_t OutputDevice::OpenDevice(std::int32_t device) {
     std::string name;
     if (device > 0) {
         const char* sdlName = device <= SDL_GetNumAudioDevices(0) ? SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
         if (sdlName == nullptr) {
-            Close();
-            return false;
+            return 0;
         }
         name = sdlName;
     }
@@ -59,14 +59,46 @@ bool OutputDevice::Open(std::int32_t device, Mixer& mixer) {
     wanted.channels = kOutputChannels;
     wanted.samples = static_cast<Uint16>(kMixBlockFrames);
     wanted.callback = Feed;
-    wanted.userdata = &mixer;
+    wanted.userdata = this;
     SDL_AudioSpec obtained{};
     // No changes allowed: SDL converts to whatever the hardware takes, so the mixer always sees this format.
-    id_ = SDL_OpenAudioDevice(device > 0 ? name.c_str() : nullptr, 0, &wanted, &obtained, 0);
+    return SDL_OpenAudioDevice(device > 0 ? name.c_str() : nullptr, 0, &wanted, &obtained, 0);
+}
+
+bool OutputDevice::Open(std::int32_t device, Mixer& mixer) {
+    Close();
+    if (device < -1 || device == 0 || InitAudioSubsystem() != 0) {
+        return false;
+    }
+    subsystemHeld_ = true;
+    mixer_ = &mixer;
+    requested_ = device;
+    paused_ = true;
+    id_ = OpenDevice(device);
     if (id_ == 0) {
         Close();
         return false;
     }
+    return true;
+}
+
+bool OutputDevice::Lost() const {
+    return id_ != 0 && (simulatedLoss_.load() || SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED);
+}
+
+bool OutputDevice::Reopen() {
+    if (id_ == 0) {
+        return false;
+    }
+    // The new device starts paused, so the mixer is never fed by two devices at once.
+    const SDL_AudioDeviceID fresh = OpenDevice(requested_);
+    if (fresh == 0) {
+        return false;
+    }
+    SDL_CloseAudioDevice(id_);
+    id_ = fresh;
+    simulatedLoss_ = false;
+    SDL_PauseAudioDevice(id_, paused_ ? 1 : 0);
     return true;
 }
 
@@ -75,6 +107,7 @@ void OutputDevice::Close() {
         SDL_CloseAudioDevice(id_);
         id_ = 0;
     }
+    simulatedLoss_ = false;
     if (subsystemHeld_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystemHeld_ = false;
@@ -82,6 +115,7 @@ void OutputDevice::Close() {
 }
 
 void OutputDevice::SetPaused(bool paused) {
+    paused_ = paused;
     if (id_ != 0) {
         SDL_PauseAudioDevice(id_, paused ? 1 : 0);
     }

@@ -3,6 +3,7 @@
 
 #include "audio/real/Mixer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,14 @@ public:
     bool isOpen() const { return id_ != 0; }
     void SetPaused(bool paused);
 
+    // True once SDL has let go of the open device (a headset unplugged, a sound server gone). SDL goes on
+    // calling the mixer at the device's pace into nowhere, so the music runs on silent.
+    bool Lost() const;
+    // Opens the output asked for at Open again in place of a lost device; the lost one stays when none opens.
+    bool Reopen();
+    // For tests: the open device counts as lost, and what the mixer gives from now on is not heard.
+    void SimulateLoss() { simulatedLoss_ = true; }
+
     // Keeps the audio thread out of the mixer while alive; nothing to lock when no device is open.
     class Lock {
     public:
@@ -39,8 +48,16 @@ public:
     };
 
 private:
+    static void Feed(void* user, std::uint8_t* stream, int lengthBytes);
+    // A device of the numbered output feeding from mixer_, paused; 0 when none opens.
+    std::uint32_t OpenDevice(std::int32_t device);
+
     std::uint32_t id_ = 0;
     bool subsystemHeld_ = false;
+    bool paused_ = true;
+    std::int32_t requested_ = -1;
+    Mixer* mixer_ = nullptr;
+    std::atomic<bool> simulatedLoss_{false};
 };
 
 }  // namespace vextil::audio

@@ -1,0 +1,95 @@
+// An output device that goes away while the music plays (a headset unplugged, a sound server restarted): the
+// game runs on silent, and the music comes back when a channel next starts and a device is there.
+#include "tests/audio/layer/LayerFixture.h"
+
+#include "audio/real/LayerSettings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace vextil::audio::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits until the channel's position has moved on from where it was; false when it stands still.
+bool WaitForProgress(BassHandle channel, std::chrono::milliseconds timeout) {
+    const BassDword from = BASS_ChannelGetPosition(channel);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (BASS_ChannelGetPosition(channel) == from) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// The disk driver's output from byte offset on, as samples.
+std::vector<float> OutputFrom(const std::filesystem::path& file, std::size_t offset) {
+    const auto bytes = ReadBytes(file);
+    std::vector<float> samples;
+    for (std::size_t at = offset - offset % sizeof(float); at + sizeof(float) <= bytes.size(); at += sizeof(float)) {
+        float sample = 0.0f;
+        std::memcpy(&sample, bytes.data() + at, sizeof(float));
+        samples.push_back(sample);
+    }
+    return samples;
+}
+
+float Loudest(const std::vector<float>& samples) {
+    float loudest = 0.0f;
+    for (const float sample : samples) {
+        loudest = std::max(loudest, std::abs(sample));
+    }
+    return loudest;
+}
+
+TEST_F(LayerTest, ALostDeviceRunsOnSilentAndTheNextStartBringsTheMusicBack) {
+    const std::string file = Write("tone.wav", StreamFormat::Wav, Tone{44100, 2, 44100 * 30, 440.0, 0.3, 0.4});
+    InitDisk(true);
+    const BassHandle stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, 0);
+    ASSERT_NE(stream, 0u);
+    ASSERT_NE(BASS_StreamPlay(stream, 0, 0), 0);
+    ASSERT_TRUE(WaitForProgress(stream, 20s));
+
+    SimulateOutputLoss();
+    const auto output = dir_ / "output.raw";
+    std::this_thread::sleep_for(100ms);  // what was already on its way to the device
+    const std::size_t lostFrom = std::filesystem::file_size(output);
+    const BassDword lostAt = BASS_ChannelGetPosition(stream);
+    // The game runs on: the calls answer, and the music moves on at the device's pace.
+    ASSERT_TRUE(WaitForEnd(stream, lostAt + 44100 * 4 / 4, 20s));
+    EXPECT_EQ(BASS_StreamGetLength(stream), 44100u * 30 * 4);
+    const auto whileLost = OutputFrom(output, lostFrom);
+    ASSERT_GT(whileLost.size(), 44100u / 8);
+    EXPECT_EQ(Loudest(whileLost), 0.0f) << "nothing is heard from a lost device";
+
+    // Starting the channel again looks for a device; the disk driver has one, which starts its file anew.
+    ASSERT_NE(BASS_StreamPlay(stream, 1, 0), 0);
+    ASSERT_TRUE(WaitForProgress(stream, 20s));
+    ASSERT_TRUE(WaitForEnd(stream, 44100 * 4 / 4, 20s));
+    const auto heard = OutputFrom(output, 0);
+    ASSERT_GT(heard.size(), 4096u);
+    EXPECT_GT(Loudest({heard.end() - 4096, heard.end()}), 0.3f) << "the music is heard again";
+}
+
+TEST_F(LayerTest, WithNoDeviceToComeBackToTheMusicRunsOnSilent) {
+    const std::string file = Write("tone.wav", StreamFormat::Wav, Tone{44100, 2, 44100 * 30, 440.0, 0.3, 0.4});
+    InitDisk(true);
+    const BassHandle stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, 0);
+    ASSERT_NE(stream, 0u);
+    ASSERT_NE(BASS_StreamPlay(stream, 0, 0), 0);
+    SimulateOutputLoss();
+    // No device opens any more: the disk driver cannot write where it is now told to.
+    ::setenv("SDL_DISKAUDIOFILE", (dir_ / "missing-folder" / "output.raw").c_str(), 1);
+    EXPECT_NE(BASS_StreamPlay(stream, 1, 0), 0) << "the channel plays on the lost device";
+    EXPECT_TRUE(WaitForProgress(stream, 20s));
+    EXPECT_NE(BASS_StreamPlay(stream, 1, 0), 0) << "and the next start looks again, as cheaply";
+    EXPECT_TRUE(WaitForProgress(stream, 20s));
+}
+
+}  // namespace
+}  // namespace vextil::audio::testing
