@@ -1,8 +1,12 @@
 // Starts a program and reports how long it takes until its first frame is on the screen, judged by the first
 // bright green pixel inside a given screen rectangle; the program is left running, and its process id printed.
 // Usage: first_frame_probe X Y WIDTH HEIGHT TIMEOUT_MS PROGRAM [ARGUMENTS...]
-// Prints "<milliseconds> <pid>" on success; exits 1 when nothing green showed before the timeout.
+// Prints "<milliseconds> <pid> <cpu milliseconds>" on success, the last being the CPU time the program's threads
+// had used by then (which a busy machine disturbs less than the wall time); exits 1 when nothing green showed
+// before the timeout.
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -26,6 +30,19 @@ bool HasBrightGreen(const QImage& image)
         }
     }
     return false;
+}
+
+// CPU time used so far by every thread of process pid, from the scheduler's own count in nanoseconds.
+double CpuMs(qint64 pid)
+{
+    double ns = 0.0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks + '/' + task + QStringLiteral("/schedstat"));
+        if (schedstat.open(QIODevice::ReadOnly))
+            ns += QString::fromLatin1(schedstat.readAll()).section(' ', 0, 0).toDouble();
+    }
+    return ns / 1e6;
 }
 
 }  // namespace
@@ -62,7 +79,8 @@ int main(int argc, char* argv[])
     }
     while (clock.elapsed() < timeoutMs) {
         if (HasBrightGreen(screen->grabWindow(0, x, y, width, height).toImage())) {
-            std::printf("%.1f %lld\n", static_cast<double>(clock.nsecsElapsed()) / 1e6, pid);
+            const double wallMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            std::printf("%.1f %lld %.1f\n", wallMs, pid, CpuMs(pid));
             return 0;
         }
         QThread::usleep(500);

@@ -55,7 +55,7 @@ tick=$(getconf CLK_TCK)
 # Both windows are 792 x 566, centred on the 1024 x 768 screen, with the lime label at 720, 544.
 label=(836 645 65 13)
 
-# Starts $1 in the folder $2 (default the game's); prints "<first frame ms> <pid>".
+# Starts $1 in the folder $2 (default the game's); prints "<first frame ms> <pid> <CPU ms by then>".
 start() { (cd "${2:-$build}" && "$probe" "${label[@]}" 20000 "$1"); }
 stop() {
   kill "$1" 2>/dev/null || true
@@ -80,21 +80,22 @@ for _ in $(seq "$runs"); do
     program=$game; folder=$build
     [ "$subject" = bare ] && program=$bare
     [ "$subject" = long ] && folder=$work/long-game
-    read -r ms pid < <(start "$program" "$folder")
+    read -r ms pid cpu < <(start "$program" "$folder")
     pids+=("$pid")
     echo "$ms" >>"$work/frame-$subject"
+    echo "$cpu" >>"$work/frame-cpu-$subject"
     stop "$pid"
   done
 done
 
 echo "steady state, ten seconds each..." >&2
-read -r _ bare_pid < <(start "$bare"); pids+=("$bare_pid")
+read -r _ bare_pid _ < <(start "$bare"); pids+=("$bare_pid")
 sleep 2
 read -r bare_cpu bare_woke < <(cpu_over "$bare_pid" 8)
 bare_rss=$(rss_mib "$bare_pid")
 stop "$bare_pid"
 
-read -r _ game_pid < <(start "$game"); pids+=("$game_pid")
+read -r _ game_pid _ < <(start "$game"); pids+=("$game_pid")
 sleep 2
 read -r title_cpu title_woke < <(cpu_over "$game_pid" 8)
 title_rss=$(rss_mib "$game_pid")
@@ -117,7 +118,7 @@ stop "$game_pid"
 
 # The hour-long stream as the music: what the disk driver is given at a real device's pace must not be silent.
 echo "the hour-long stream, ten seconds on the title screen, then played through to its end..." >&2
-read -r _ long_pid < <(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/long.raw" start "$game" "$work/long-game")
+read -r _ long_pid _ < <(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/long.raw" start "$game" "$work/long-game")
 pids+=("$long_pid")
 sleep 10
 long_rss=$(rss_mib "$long_pid")
@@ -131,6 +132,9 @@ SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE=/dev/null "$stream_p
 bare_frame=$(median <"$work/frame-bare")
 game_frame=$(median <"$work/frame-game")
 long_frame=$(median <"$work/frame-long")
+bare_frame_cpu=$(median <"$work/frame-cpu-bare")
+game_frame_cpu=$(median <"$work/frame-cpu-game")
+long_frame_cpu=$(median <"$work/frame-cpu-long")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
 # "ok" when $1 is at most $2.
 within() { awk -v a="$1" -v b="$2" 'BEGIN {print (a <= b) ? "ok" : "OVER"}'; }
@@ -138,6 +142,7 @@ row() { printf '%-50s %12s %12s %8s  %s\n' "$@"; }
 row "figure" "bare window" "game" "ratio" "goal"
 row "first painted frame, ms (median of $runs)" "$bare_frame" "$game_frame" "$(ratio "$game_frame" "$bare_frame")" \
   "<= 1.3x $(within "$(ratio "$game_frame" "$bare_frame")" 1.3)"
+row "  CPU time used by then, ms (median)" "$bare_frame_cpu" "$game_frame_cpu" "$(ratio "$game_frame_cpu" "$bare_frame_cpu")" ""
 row "RSS after 10 s on the title screen, MiB" "$bare_rss" "$title_rss" "$(ratio "$title_rss" "$bare_rss")" \
   "<= 1.6x $(within "$(ratio "$title_rss" "$bare_rss")" 1.6)"
 row "RSS after 10 s of a game, MiB" "$bare_rss" "$game_rss" "$(ratio "$game_rss" "$bare_rss")" \
@@ -150,6 +155,7 @@ echo
 row "with an hour of Ogg Vorbis as game.mus" "module" "stream" "ratio" "goal"
 row "first painted frame, ms (median of $runs)" "$game_frame" "$long_frame" "$(ratio "$long_frame" "$game_frame")" \
   "<= 1.1x $(within "$(ratio "$long_frame" "$game_frame")" 1.1)"
+row "  CPU time used by then, ms (median)" "$game_frame_cpu" "$long_frame_cpu" "$(ratio "$long_frame_cpu" "$game_frame_cpu")" ""
 row "RSS after 10 s on the title screen, MiB" "$title_rss" "$long_rss" \
   "+$(awk -v a="$long_rss" -v b="$title_rss" 'BEGIN {printf "%.1f", a - b}')" \
   "<= +16 $(within "$(awk -v a="$long_rss" -v b="$title_rss" 'BEGIN {print a - b}')" 16)"
