@@ -24,10 +24,22 @@ void ReportMissingWindowSystem(QtMsgType type, const QMessageLogContext& context
     std::_Exit(EXIT_FAILURE);
 }
 
+// The game's two windows lie exactly one over the other, which only the program can arrange and a Wayland
+// client cannot ask for. On a Wayland session that also offers an X display (XWayland), the windows open there
+// unless the player has chosen Qt's platform; without one they open on Wayland itself.
+void PreferXWaylandOnWayland()
+{
+    const bool waylandSession = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+                                qgetenv("XDG_SESSION_TYPE") == "wayland";
+    if (waylandSession && !qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    PreferXWaylandOnWayland();
     platformMessages = qInstallMessageHandler(ReportMissingWindowSystem);
     QApplication qt(argc, argv);
     qInstallMessageHandler(platformMessages);

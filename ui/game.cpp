@@ -66,8 +66,10 @@ TImage* CreateImage(QWidget* parent, QRect geometry, const char* pictureName, bo
 
 }  // namespace
 
-TForm1::TForm1(RuntimeRandom& random, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), rules_(*this, random) {
+TForm1::TForm1(RuntimeRandom& random, QWidget* owner)
+    // A window of the dialog type is the only kind that Qt marks transient for its owner on X11; the frameless
+    // hint keeps it without a frame all the same.
+    : QWidget(owner, (owner != nullptr ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint), rules_(*this, random) {
     setWindowTitle(kApplicationTitle);
     setFixedSize(kClientWidth, kClientHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);  // paintEvent fills the whole client area black

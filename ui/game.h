@@ -23,8 +23,10 @@ class TForm1 : public QWidget, public GamePresentation {
 
 public:
     // Builds the hidden, borderless window with all its components; FormCreate runs as the last step, so the
-    // music starts here. The window owns the game's single rules object, which draws from random.
-    explicit TForm1(RuntimeRandom& random, QWidget* parent = nullptr);
+    // music starts here. The window owns the game's single rules object, which draws from random. Given an
+    // owner window, it is that window's dependent: it stays over it, minimises and restores with it, and the
+    // desktop lists the two as one entry, the owner's.
+    explicit TForm1(RuntimeRandom& random, QWidget* owner = nullptr);
     ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
