@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libsdl2-dev libsndfile1-dev libsamplerate0-dev libopenmpt-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-comic-neue fonts-dejavu-core fonts-urw-base35
-  xvfb xdotool imagemagick x11-utils
+  xvfb xdotool imagemagick x11-utils openbox wmctrl weston xwayland
   clang libclang-rt-14-dev
 )
 
