@@ -14,9 +14,8 @@ Program::Program(Clock& clock) : random(clock)
 
     titlefrm = std::make_unique<Ttitlefrm>(titleState, random);
     application.AddForm(*titlefrm);
-    // Creating the main window opens ".\game.mus" and starts the music, before any window is on screen. It
-    // belongs to the title window, so the desktop shows the game once and keeps the main window on top.
-    Form1 = std::make_unique<TForm1>(random, titlefrm.get());
+    // Creating the main window opens ".\game.mus" and starts the music, before any window is on screen.
+    Form1 = std::make_unique<TForm1>(random);
     application.AddForm(*Form1);
     sprite = std::make_unique<Tsprite>();
     application.AddForm(*sprite);

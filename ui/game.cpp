@@ -6,6 +6,7 @@
 #include "audio/AudioObject.h"
 #include "forms/Application.h"
 #include "forms/Canvas.h"
+#include "forms/DesktopHints.h"
 #include "forms/ImageComponent.h"
 #include "forms/MessageBox.h"
 #include "forms/VirtualKeys.h"
@@ -66,10 +67,8 @@ TImage* CreateImage(QWidget* parent, QRect geometry, const char* pictureName, bo
 
 }  // namespace
 
-TForm1::TForm1(RuntimeRandom& random, QWidget* owner)
-    // A window of the dialog type is the only kind that Qt marks transient for its owner on X11; the frameless
-    // hint keeps it without a frame all the same.
-    : QWidget(owner, (owner != nullptr ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint), rules_(*this, random) {
+TForm1::TForm1(RuntimeRandom& random, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), rules_(*this, random) {
     setWindowTitle(kApplicationTitle);
     setFixedSize(kClientWidth, kClientHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);  // paintEvent fills the whole client area black
@@ -326,6 +325,9 @@ void TForm1::setVisible(bool visible) {
             move(desktop.x() + (desktop.width() - kClientWidth) / 2,
                  desktop.y() + (desktop.height() - kClientHeight) / 2);
         }
+        // An ordinary top-level window, so a window manager or compositor places it where it asks, exactly
+        // over the title window; the desktop lists the game once, by the title window.
+        KeepOffTaskbar(*this);
     }
     QWidget::setVisible(visible);
 }

@@ -23,10 +23,8 @@ class TForm1 : public QWidget, public GamePresentation {
 
 public:
     // Builds the hidden, borderless window with all its components; FormCreate runs as the last step, so the
-    // music starts here. The window owns the game's single rules object, which draws from random. Given an
-    // owner window, it is that window's dependent: it stays over it, minimises and restores with it, and the
-    // desktop lists the two as one entry, the owner's.
-    explicit TForm1(RuntimeRandom& random, QWidget* owner = nullptr);
+    // music starts here. The window owns the game's single rules object, which draws from random.
+    explicit TForm1(RuntimeRandom& random, QWidget* parent = nullptr);
     ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
@@ -36,7 +34,7 @@ public:
     // minimise picture minimises through application when one is given, else every visible window itself.
     void Attach(Tsprite& sprite, TForm2& form2, QWidget& principalWindow, TApplication* application = nullptr);
 
-    // Centres the window on the desktop whenever it is shown.
+    // Centres the window on the desktop whenever it is shown, and keeps it out of the desktop's taskbar.
     void setVisible(bool visible) override;
 
     // Life cycle.

@@ -163,8 +163,8 @@ if [ "$mode" = openbox ]; then
   wait_for 10 managed || fail "openbox lists no windows"
   listed=$(taskbar_windows)
   [ "$listed" = "$title_id" ] || fail "taskbar windows: '$(echo $listed)', expected the title window $title_id alone"
-  xprop -id "$main_id" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$title_id")" ||
-    fail "the main window is not transient for the title window: $(xprop -id "$main_id" WM_TRANSIENT_FOR)"
+  xprop -id "$main_id" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+    fail "the main window is not kept off the taskbar: $(xprop -id "$main_id" _NET_WM_STATE)"
 
   step "minimise picture, then restore from the taskbar entry"
   click_at $((mx + 746)) $((my + 18))
