@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -58,4 +59,19 @@ void KeepOffTaskbar(QWidget& window)
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(atoms.size()), atoms.data());
     xcb_flush(connection);
+}
+
+bool OnX11()
+{
+    return X11Connection() != nullptr;
+}
+
+void PlaceDialogItself(QWidget& dialog)
+{
+    if (X11Connection() == nullptr || !dialog.isWindow())
+        return;
+    dialog.winId();
+    // Without a transient parent, Qt names the program's group leader in WM_TRANSIENT_FOR.
+    if (QWindow* const window = dialog.windowHandle())
+        window->setTransientParent(nullptr);
 }
