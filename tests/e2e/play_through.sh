@@ -89,8 +89,8 @@ step "title window alone at $tx,$ty"
 sleep 0.35
 shot title-sliding
 sleep 1.2
-shot title-at-rest
-[ "$(lime_pixels title-at-rest $((tx + 720)) $((ty + 544)) 65 13)" -gt 5 ] || fail "no \"Alpha Version\" label"
+label_shows() { shot title-at-rest; [ "$(lime_pixels title-at-rest $((tx + 720)) $((ty + 544)) 65 13)" -gt 5 ]; }
+wait_for 10 label_shows || fail "no \"Alpha Version\" label"
 
 step "a key brings the main window"
 xdotool mousemove $((tx + 400)) $((ty + 300))
