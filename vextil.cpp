@@ -26,6 +26,17 @@ void ReportMissingWindowSystem(QtMsgType type, const QMessageLogContext& context
     std::_Exit(EXIT_FAILURE);
 }
 
+// The game's two windows lie exactly one over the other, which only the program can arrange and a Wayland
+// client cannot ask for. On a Wayland session that also offers an X display (XWayland), the windows open there
+// unless the player has chosen Qt's platform; without one they open on Wayland itself.
+void PreferXWaylandOnWayland()
+{
+    const bool waylandSession = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+                                qgetenv("XDG_SESSION_TYPE") == "wayland";
+    if (waylandSession && !qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -34,6 +45,7 @@ int main(int argc, char* argv[])
     // see-through copy, five times a second). A fixed threshold keeps them in blocks of their own that are
     // handed back when freed; the sliding default would move them into the heap and keep the space there.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    PreferXWaylandOnWayland();
     platformMessages = qInstallMessageHandler(ReportMissingWindowSystem);
     QApplication qt(argc, argv);
     qInstallMessageHandler(platformMessages);

@@ -14,7 +14,7 @@ play_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-urw-base35
-  xvfb xdotool imagemagick x11-utils
+  xvfb xdotool imagemagick x11-utils openbox wmctrl weston xwayland
   clang libclang-rt-14-dev
   dpkg-dev file lintian appstream
   sox

@@ -1,6 +1,7 @@
 // The title window's components, slides, flashing word, falling tiles and key handler.
 #include "title/titleunt.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -214,6 +215,24 @@ void Ttitlefrm::FormKeyDown(int /*virtualKey*/)
     Ani1->stop();
     Ani2->stop();
     vextiltimer1->stop();
+}
+
+bool Ttitlefrm::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // A modal box keeps the activation wherever Qt puts it.
+    if (event->type() == QEvent::WindowActivate && mainWindow_ && mainWindow_->isVisible() &&
+        !mainWindow_->isMinimized() && !QApplication::activeModalWidget()) {
+        QWidget* const mainWindow = mainWindow_;
+        // After the window system has finished activating this window, not inside its activation.
+        QTimer::singleShot(0, mainWindow, [mainWindow] {
+            if (mainWindow->isVisible() && !mainWindow->isActiveWindow()) {
+                mainWindow->raise();
+                mainWindow->activateWindow();
+            }
+        });
+    }
+    return handled;
 }
 
 void Ttitlefrm::showEvent(QShowEvent* event)

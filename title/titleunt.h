@@ -53,6 +53,9 @@ public:
     QTimer* Ani2;
 
 protected:
+    // Activated by the desktop (restored from its taskbar entry, say) while the main window lies over it, the
+    // window passes the activation on, so the keys reach the window the player sees.
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

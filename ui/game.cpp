@@ -6,6 +6,7 @@
 #include "audio/AudioObject.h"
 #include "forms/Application.h"
 #include "forms/Canvas.h"
+#include "forms/DesktopHints.h"
 #include "forms/ImageComponent.h"
 #include "forms/MessageBox.h"
 #include "forms/VirtualKeys.h"
@@ -324,6 +325,9 @@ void TForm1::setVisible(bool visible) {
             move(desktop.x() + (desktop.width() - kClientWidth) / 2,
                  desktop.y() + (desktop.height() - kClientHeight) / 2);
         }
+        // An ordinary top-level window, so a window manager or compositor places it where it asks, exactly
+        // over the title window; the desktop lists the game once, by the title window.
+        KeepOffTaskbar(*this);
     }
     QWidget::setVisible(visible);
 }

@@ -34,7 +34,7 @@ public:
     // minimise picture minimises through application when one is given, else every visible window itself.
     void Attach(Tsprite& sprite, TForm2& form2, QWidget& principalWindow, TApplication* application = nullptr);
 
-    // Centres the window on the desktop whenever it is shown.
+    // Centres the window on the desktop whenever it is shown, and keeps it out of the desktop's taskbar.
     void setVisible(bool visible) override;
 
     // Life cycle.

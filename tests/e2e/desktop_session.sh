@@ -1,0 +1,233 @@
+#!/usr/bin/env bash
+# The real program on a desktop session inside a virtual X server, checked by the window properties the desktop
+# reads and by screenshots of what it shows. "openbox": a window manager; the game is one taskbar window, the
+# main window stays over the title window, and restoring the game from its entry gives the keys to the main
+# window. "weston": a Wayland compositor with XWayland; the game opens on XWayland by itself, the main window
+# comes up exactly over the title window, and the game-over box opens over the main window. Both end with the
+# close picture.
+# Usage: desktop_session.sh openbox|weston PROGRAM OUTPUT_FOLDER
+set -euo pipefail
+
+mode=$1
+program=$(readlink -f "$2")
+out=$(mkdir -p "$3" && readlink -f "$3")/$mode
+mkdir -p "$out"
+case "$mode" in
+  openbox) session_tools="openbox wmctrl" ;;
+  weston) session_tools="weston" ;;
+  *) echo "e2e: unknown session $mode" >&2; exit 2 ;;
+esac
+for tool in Xvfb xdotool xwininfo xprop import convert awk $session_tools; do
+  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
+done
+[ -x "$program" ] || { echo "e2e: no program at $program" >&2; exit 1; }
+
+work=$(mktemp -d)
+helpers=()
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null || true
+  for ((i = ${#helpers[@]} - 1; i >= 0; i--)); do kill "${helpers[i]}" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+step() { echo "e2e $mode: [$SECONDS s] $*"; }
+fail() {
+  echo "e2e $mode: FAILED: $*" >&2
+  for log in "$work"/*.log "$out/program.log"; do
+    [ -s "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
+  done
+  exit 1
+}
+
+# Polls a command every 50 ms until it succeeds or the time runs out; the command may be slow itself.
+wait_for() {
+  local deadline=$((SECONDS + $1)); shift
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
+Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
+helpers+=($!)
+wait_for 10 test -s "$work/display" || fail "the virtual X server did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+wait_for 10 xwininfo -root || fail "the virtual X server on $DISPLAY does not answer"
+step "virtual display $DISPLAY"
+
+# The game's windows live on game_display; input and screenshots go through the outer display, where the
+# game's screen starts at offset_x, offset_y.
+game_display=$DISPLAY
+offset_x=0
+offset_y=0
+if [ "$mode" = openbox ]; then
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  helpers+=($!)
+  wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+  wait_for 20 wm_running || fail "openbox did not take over the display"
+  step "openbox manages $DISPLAY"
+else
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 0700 "$XDG_RUNTIME_DIR"
+  weston --backend=x11-backend.so --xwayland --use-pixman --width=1024 --height=768 --socket=wayland-vextil \
+    --log="$work/weston.log" &
+  helpers+=($!)
+  export WAYLAND_DISPLAY=wayland-vextil
+  xwayland_named() { grep -q 'xserver listening on display' "$work/weston.log"; }
+  wait_for 30 xwayland_named || fail "weston did not name its XWayland display"
+  game_display=$(grep -o 'xserver listening on display :[0-9]*' "$work/weston.log" | head -n1 | awk '{print $NF}')
+  output_window() { xwininfo -root -tree | awk '/"Weston Compositor/ {print $1; exit}' | grep .; }
+  wait_for 30 output_window || fail "weston's output window did not appear"
+  read -r offset_x offset_y < <(xwininfo -id "$(output_window)" |
+                                awk -F: '/Absolute upper-left X/{x=$2} /Absolute upper-left Y/{y=$2} END{print x + 0, y + 0}')
+  # The first client of the XWayland display starts its server.
+  wait_for 60 env DISPLAY="$game_display" xwininfo -root || fail "XWayland on $game_display does not answer"
+  step "weston at $offset_x,$offset_y of $DISPLAY, XWayland $game_display, Wayland $WAYLAND_DISPLAY"
+fi
+
+on_game() { DISPLAY=$game_display "$@"; }
+main_title='^Torvane Mardle Vextil$'
+title_id=""
+main_id=""
+window_named() { on_game xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+new_window_named() {
+  on_game xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx -e "${title_id:-none}" -e "${main_id:-none}" |
+    head -n1
+}
+geometry() { # prints "X Y W H" of a window on the game's screen
+  local x y w h
+  read -r x y w h < <(on_game xdotool getwindowgeometry --shell "$1" |
+    awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}')
+  if [ "$mode" = weston ]; then
+    # weston draws an XWayland window 32 pixels up and left of where X has it: the margin its frames keep
+    # for their shadow (seen in screenshots of the centred title window).
+    x=$((x - 32)); y=$((y - 32))
+  fi
+  echo "$x $y $w $h"
+}
+# Input at a point of the game's screen.
+point_at() { xdotool mousemove $((offset_x + $1)) $((offset_y + $2)); }
+click_at() { point_at "$1" "$2"; xdotool click 1; }
+shot() { import -window root "$out/$1.png"; }
+# Mean brightness (0..1) of a rectangle of the game's screen in a screenshot.
+brightness() { convert "$out/$1.png" -crop "$4x$5+$((offset_x + $2))+$((offset_y + $3))" +repage -format '%[fx:mean]' info:; }
+lime_pixels() {
+  convert "$out/$1.png" -crop "$4x$5+$((offset_x + $2))+$((offset_y + $3))" +repage txt:- | grep -c '#00[89A-F][0-9A-F]00' || true
+}
+
+step "starting the game"
+game_env=(SDL_AUDIODRIVER=dummy)
+[ "$mode" = weston ] && game_env+=(DISPLAY="$game_display")
+(cd "$(dirname "$program")" && exec env -u QT_QPA_PLATFORM "${game_env[@]}" "$program") >"$out/program.log" 2>&1 &
+game_pid=$!
+
+# On weston this finds the window only if the game chose XWayland by itself.
+wait_for 30 window_named "$main_title" || fail "the title window never appeared on $game_display"
+title_id=$(window_named "$main_title")
+read -r tx ty tw th < <(geometry "$title_id")
+[ "$tw" -eq 792 ] && [ "$th" -eq 566 ] || fail "title window is ${tw}x${th}, not 792x566"
+step "title window at $tx,$ty"
+label_shows() { shot title; [ "$(lime_pixels title $((tx + 720)) $((ty + 544)) 65 13)" -gt 5 ]; }
+wait_for 20 label_shows || fail "the title window's \"Alpha Version\" is not on screen where the window is"
+
+step "a key brings the main window over the title window"
+point_at $((tx + 400)) $((ty + 300))
+xdotool key space
+wait_for 20 new_window_named "$main_title" || fail "the main window did not come up after a key"
+main_id=$(new_window_named "$main_title")
+read -r mx my mw mh < <(geometry "$main_id")
+[ "$mx $my $mw $mh" = "$tx $ty $tw $th" ] || fail "main window at $mx,$my ${mw}x${mh}, title window at $tx,$ty ${tw}x${th}"
+# On screen: the close picture where the main window is, and nothing left of the title window's label.
+covered() {
+  shot main-window
+  [ "$(lime_pixels main-window $((tx + 720)) $((ty + 544)) 65 13)" -eq 0 ] &&
+    awk -v b="$(brightness main-window $((mx + 760)) $((my + 8)) 20 20)" 'BEGIN{exit !(b > 0.1)}'
+}
+wait_for 20 covered || fail "the main window does not cover the title window on screen"
+
+if [ "$mode" = openbox ]; then
+  step "the desktop lists the game once"
+  client_list() { xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'; }
+  taskbar_windows() { # the program's managed windows that a taskbar lists: not skip-taskbar, not transient
+    for w in $(client_list); do
+      xprop -id "$w" _NET_WM_PID | grep -q "= $game_pid\$" || continue
+      xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR && continue
+      xprop -id "$w" WM_TRANSIENT_FOR | grep -q 'window id' && continue
+      printf '%d\n' "$w"
+    done
+  }
+  managed() { client_list | grep -c . | grep -qv '^0$'; }
+  wait_for 10 managed || fail "openbox lists no windows"
+  listed=$(taskbar_windows)
+  [ "$listed" = "$title_id" ] || fail "taskbar windows: '$(echo $listed)', expected the title window $title_id alone"
+  xprop -id "$main_id" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+    fail "the main window is not kept off the taskbar: $(xprop -id "$main_id" _NET_WM_STATE)"
+
+  step "minimise picture, then restore from the taskbar entry"
+  click_at $((mx + 746)) $((my + 18))
+  iconic() { xprop -id "$1" WM_STATE | grep -q 'window state: Iconic'; }
+  both_iconic() { iconic "$title_id" && iconic "$main_id"; }
+  wait_for 20 both_iconic || fail "the minimise picture did not minimise both windows"
+  point_at 5 5
+  # What a taskbar does when its entry is clicked.
+  wmctrl -i -a "$title_id"
+  viewable() { xwininfo -id "$1" | grep -q 'IsViewable'; }
+  both_back() { viewable "$title_id" && viewable "$main_id"; }
+  wait_for 20 both_back || fail "restoring the taskbar entry did not bring back both windows"
+  main_active() { xprop -root _NET_ACTIVE_WINDOW | grep -qi "$(printf '0x%x' "$main_id")"; }
+  wait_for 20 main_active || fail "the main window is not the active window after restoring: $(xprop -root _NET_ACTIVE_WINDOW)"
+  wait_for 20 covered || fail "after restoring, the main window does not cover the title window"
+  # The first key goes to the main window: Enter presses Start, which has the focus.
+  xdotool key Return
+else
+  click_at $((mx + 117)) $((my + 524))
+fi
+
+step "a game starts and pieces fall"
+cells() {
+  convert "$out/$1.png" -crop "200x400+$((offset_x + mx + 290))+$((offset_y + my + 86))" +repage -scale '10x20!' -depth 8 txt:- |
+    awk -F'[,:() ]+' '/^[0-9]/ {print $1 + 1, $2 + 5, $4}' >"$out/cells-$1.txt"
+}
+occupied() { awk -v c="$2" -v r="$3" '$1 == c && $2 == r {found = $3 > 20} END {exit !found}' "$out/cells-$1.txt"; }
+row_empty() { awk -v r="$2" '$2 == r && $3 > 20 {n++} END {exit n}' "$out/cells-$1.txt"; }
+column_has_tile() { awk -v c="$2" '$1 == c && $2 >= 5 && $2 <= 23 && $3 > 20 {n++} END {exit !n}' "$out/cells-$1.txt"; }
+game_started() { shot game-started; cells game-started; occupied game-started 5 24 && row_empty game-started 23; }
+wait_for 20 game_started || fail "no empty well with its floor: the game did not start"
+point_at $((mx + 400)) $((my + 300))
+xdotool key space Left Left Left Left Left Up
+moved() { shot game-in-progress; cells game-in-progress; column_has_tile game-in-progress 1; }
+wait_for 20 moved || fail "the keys did not move the piece to the wall and drop it"
+
+step "dropping pieces until the game ends"
+box_up() { [ -n "$(new_window_named "$main_title")" ]; }
+for drop in $(seq 1 80); do
+  box_up && break
+  xdotool key Up
+  sleep 0.08
+done
+wait_for 30 box_up || fail "no game-over message"
+box_id=$(new_window_named "$main_title")
+read -r bx by bw bh < <(geometry "$box_id")
+step "game-over box ${bw}x${bh} at $bx,$by"
+[ "$bx" -ge "$mx" ] && [ "$by" -ge "$my" ] && [ $((bx + bw)) -le $((mx + mw)) ] && [ $((by + bh)) -le $((my + mh)) ] ||
+  fail "the game-over box at $bx,$by ${bw}x${bh} is not over the main window at $mx,$my ${mw}x${mh}"
+# On screen too: the box's light face where the window system says it is.
+box_shows() { shot game-over; awk -v b="$(brightness game-over $((bx + bw / 2 - 10)) $((by + bh / 2 - 5)) 20 10)" 'BEGIN{exit !(b > 0.5)}'; }
+wait_for 20 box_shows || fail "the game-over box is not on screen over the main window"
+point_at $((bx + bw / 2)) $((by + bh / 2))
+xdotool key Return
+box_gone() { ! box_up; }
+wait_for 20 box_gone || fail "the game-over message did not close"
+
+step "the close picture ends the program"
+click_at $((mx + 770)) $((my + 18))
+ended() { ! kill -0 "$game_pid" 2>/dev/null; }
+wait_for 20 ended || fail "the program did not end after the close picture"
+status=0
+wait "$game_pid" || status=$?
+game_pid=""
+[ "$status" -eq 0 ] || fail "the program exited with status $status"
+step "passed"
