@@ -51,7 +51,10 @@ const QImage& TImage::SeeThroughImage() const
     const QImage& image = picture_.image();
     const QRgb key = picture_.SeeThroughColour();
     if (seeThroughCache_.isNull() || seeThroughKey_ != image.cacheKey() || seeThroughColour_ != key) {
-        seeThroughCache_ = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+        // The title's flashing word changes picture five times a second: its copy is rewritten in place rather
+        // than allocated afresh each time.
+        if (seeThroughCache_.size() != image.size())
+            seeThroughCache_ = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < image.height(); ++y) {
             const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
             auto* to = reinterpret_cast<QRgb*>(seeThroughCache_.scanLine(y));
