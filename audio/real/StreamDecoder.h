@@ -41,11 +41,9 @@ public:
     std::uint64_t decodedChannelFrames() const { return decodedChannelFrames_.load(std::memory_order_acquire); }
     const StreamPipeline& pipeline() const { return *pipeline_; }
 
-    // Decodes one more piece into the ring if it has room; false once the stream has ended. Used by Start and
-    // the background thread, and by tests that need a decoder without one.
-    bool DecodeStep();
-
 private:
+    // Decodes one more piece into the ring if it has room; false once the stream has ended.
+    bool DecodeStep();
     void Run();
     // Sleeps until the audio thread has taken half the ring, or the decoder is told to stop.
     void WaitForRoom();

@@ -47,12 +47,20 @@ float Loudest(const std::vector<float>& samples) {
     return loudest;
 }
 
-TEST_F(LayerTest, ALostDeviceRunsOnSilentAndTheNextStartBringsTheMusicBack) {
-    const std::string file = Write("tone.wav", StreamFormat::Wav, Tone{44100, 2, 44100 * 30, 440.0, 0.3, 0.4});
-    InitDisk(true);
-    const BassHandle stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, 0);
+// The layer on the disk driver at a real device's pace, playing half a minute of an audible tone.
+class DeviceLossTest : public LayerTest {
+protected:
+    BassHandle PlayLongTone() {
+        const std::string file = Write("tone.wav", StreamFormat::Wav, Tone{44100, 2, 44100 * 30, 440.0, 0.3, 0.4});
+        InitDisk(true);
+        const BassHandle stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, 0);
+        return stream != 0 && BASS_StreamPlay(stream, 0, 0) != 0 ? stream : 0;
+    }
+};
+
+TEST_F(DeviceLossTest, ALostDeviceRunsOnSilentAndTheNextStartBringsTheMusicBack) {
+    const BassHandle stream = PlayLongTone();
     ASSERT_NE(stream, 0u);
-    ASSERT_NE(BASS_StreamPlay(stream, 0, 0), 0);
     ASSERT_TRUE(WaitForProgress(stream, 20s));
 
     SimulateOutputLoss();
@@ -76,12 +84,9 @@ TEST_F(LayerTest, ALostDeviceRunsOnSilentAndTheNextStartBringsTheMusicBack) {
     EXPECT_GT(Loudest({heard.end() - 4096, heard.end()}), 0.3f) << "the music is heard again";
 }
 
-TEST_F(LayerTest, WithNoDeviceToComeBackToTheMusicRunsOnSilent) {
-    const std::string file = Write("tone.wav", StreamFormat::Wav, Tone{44100, 2, 44100 * 30, 440.0, 0.3, 0.4});
-    InitDisk(true);
-    const BassHandle stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, 0);
+TEST_F(DeviceLossTest, WithNoDeviceToComeBackToTheMusicRunsOnSilent) {
+    const BassHandle stream = PlayLongTone();
     ASSERT_NE(stream, 0u);
-    ASSERT_NE(BASS_StreamPlay(stream, 0, 0), 0);
     SimulateOutputLoss();
     // No device opens any more: the disk driver cannot write where it is now told to.
     ::setenv("SDL_DISKAUDIOFILE", (dir_ / "missing-folder" / "output.raw").c_str(), 1);

@@ -61,16 +61,6 @@ TEST_F(LayerTest, PausedOutputHoldsEveryPosition) {
     EXPECT_TRUE(WaitForPositionPast(stream, paused));
 }
 
-struct DiskCase {
-    const char* name;
-    StreamFormat format;
-    int rate;
-    int channels;
-    BassDword flags;
-    std::int64_t frames;
-    std::int64_t tolerance;  // output frames the rate conversion may add or drop at the edges
-};
-
 class DiskOutputTest : public LayerTest, public ::testing::WithParamInterface<DiskCase> {};
 
 // Every sample of the tone is audible (an offset keeps it off zero), so the audible span is the whole channel.

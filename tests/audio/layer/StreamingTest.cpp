@@ -47,22 +47,12 @@ void WriteHugeWav(const std::filesystem::path& path, std::uint32_t dataBytes) {
     std::filesystem::resize_file(path, 44ull + dataBytes);
 }
 
-struct LongCase {
-    const char* name;
-    StreamFormat format;
-    int rate;
-    int channels;
-    BassDword flags;
-    std::int64_t frames;
-    std::int64_t tolerance;  // output frames the rate conversion may add or drop at the edges
-};
-
-class LongStreamTest : public LayerTest, public ::testing::WithParamInterface<LongCase> {};
+class LongStreamTest : public LayerTest, public ::testing::WithParamInterface<DiskCase> {};
 
 // The tone is audible in every sample, so a frame the decoder failed to deliver in time would show as silence
 // inside the span.
 TEST_P(LongStreamTest, PlaysWholeWithoutAGapAndEndsAtItsLength) {
-    const LongCase& c = GetParam();
+    const DiskCase& c = GetParam();
     const std::string file = Write(c.name, c.format, Tone{c.rate, c.channels, c.frames, 440.0, 0.3, 0.4});
     InitDisk(true);
     const BassHandle stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, c.flags);
@@ -88,9 +78,9 @@ TEST_P(LongStreamTest, PlaysWholeWithoutAGapAndEndsAtItsLength) {
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, LongStreamTest,
-    ::testing::Values(LongCase{"long.ogg", StreamFormat::Ogg, 44100, 2, 0, 44100 * 5 / 2, 0},
-                      LongCase{"mono48k.flac", StreamFormat::Flac, 48000, 1, 0, 48000 * 2, 8},
-                      LongCase{"mono.wav", StreamFormat::Wav, 22050, 2, kBassSampleMono, 22050 * 2, 8}),
+    ::testing::Values(DiskCase{"long.ogg", StreamFormat::Ogg, 44100, 2, 0, 44100 * 5 / 2, 0},
+                      DiskCase{"mono48k.flac", StreamFormat::Flac, 48000, 1, 0, 48000 * 2, 8},
+                      DiskCase{"mono.wav", StreamFormat::Wav, 22050, 2, kBassSampleMono, 22050 * 2, 8}),
     [](const auto& info) { return std::string(info.param.name).substr(0, std::string(info.param.name).find('.')); });
 
 TEST_F(LayerTest, AnEndedLongStreamStartsOverFromItsFirstFrame) {
