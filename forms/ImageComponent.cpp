@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "forms/Canvas.h"
 
 TImage::TImage(QWidget* parent, QRect geometry)
@@ -50,22 +52,47 @@ const QImage& TImage::SeeThroughImage() const
 {
     const QImage& image = picture_.image();
     const QRgb key = picture_.SeeThroughColour();
-    if (seeThroughCache_.isNull() || seeThroughKey_ != image.cacheKey() || seeThroughColour_ != key) {
+    if (seeThroughKey_ != image.cacheKey() || seeThroughColour_ != key) {
+        // Only the box around the pixels that show is kept: the title's words are mostly see-through.
+        const QRect bounds = ShownBounds(image, key);
         // The title's flashing word changes picture five times a second: its copy is rewritten in place rather
         // than allocated afresh each time.
-        if (seeThroughCache_.size() != image.size())
-            seeThroughCache_ = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < image.height(); ++y) {
-            const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (seeThroughCache_.size() != bounds.size())
+            seeThroughCache_ = bounds.isEmpty() ? QImage() : QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < bounds.height(); ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(bounds.y() + y)) + bounds.x();
             auto* to = reinterpret_cast<QRgb*>(seeThroughCache_.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
+            for (int x = 0; x < bounds.width(); ++x) {
                 to[x] = from[x] == key ? 0u : from[x];
             }
         }
+        seeThroughBounds_ = bounds;
         seeThroughKey_ = image.cacheKey();
         seeThroughColour_ = key;
     }
     return seeThroughCache_;
+}
+
+QRect TImage::ShownBounds(const QImage& image, QRgb seeThrough)
+{
+    int left = image.width(), right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int x = 0;
+        while (x < image.width() && row[x] == seeThrough)
+            ++x;
+        if (x == image.width())
+            continue;
+        int last = image.width() - 1;
+        while (row[last] == seeThrough)
+            --last;
+        left = std::min(left, x);
+        right = std::max(right, last);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 void TImage::paintEvent(QPaintEvent* event)
@@ -74,10 +101,19 @@ void TImage::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter painter(this);
-    const QImage& image = Transparent ? SeeThroughImage() : picture_.image();
     // The rectangles themselves, not the box around them: the title screen's tiles are scattered over it.
+    if (!Transparent) {
+        for (const QRect& dirty : event->region()) {
+            painter.drawImage(dirty, picture_.image(), dirty);
+        }
+        return;
+    }
+    const QImage& shown = SeeThroughImage();
     for (const QRect& dirty : event->region()) {
-        painter.drawImage(dirty, image, dirty);
+        const QRect part = dirty & seeThroughBounds_;
+        if (!part.isEmpty()) {
+            painter.drawImage(part, shown, part.translated(-seeThroughBounds_.topLeft()));
+        }
     }
 }
 

@@ -69,13 +69,17 @@ protected:
 private:
     friend class TCanvas;
     void ApplyAutoSize();
-    // The picture with its see-through pixels made fully transparent, rebuilt only when the pixels change.
+    // The part of the picture that shows, with its see-through pixels made fully transparent, rebuilt only
+    // when the pixels change; it covers seeThroughBounds_ of the picture.
     const QImage& SeeThroughImage() const;
+    // The smallest rectangle holding every pixel that is not the see-through colour; empty when there is none.
+    static QRect ShownBounds(const QImage& image, QRgb seeThrough);
 
     Picture picture_;
     std::unique_ptr<TCanvas> canvas_;
     bool pressed_ = false;
     mutable QImage seeThroughCache_;
+    mutable QRect seeThroughBounds_;
     mutable qint64 seeThroughKey_ = 0;
     mutable QRgb seeThroughColour_ = 0;
 };

@@ -113,6 +113,46 @@ TEST(ImageComponentTest, PaintLeavesOutTheSeeThroughColourOnlyWhenTransparent)
     }
 }
 
+// A 6 x 4 picture of the see-through colour with ink at the given points.
+Picture InkAt(std::initializer_list<QPoint> points)
+{
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(kKey);
+    for (const QPoint p : points) {
+        image.setPixel(p, kInk);
+    }
+    image.setPixel(0, 3, kKey);  // the bottom-left pixel names the see-through colour
+    return Picture(image, ColourFormat::TwoFiftySixColour);
+}
+
+TEST(ImageComponentTest, TransparentPaintShowsExactlyTheInkWhereverItLies)
+{
+    // One component takes each picture in turn, so a picture whose ink lies elsewhere in a box of the same
+    // size, or that has no ink at all, follows one that had.
+    const struct {
+        const char* label;
+        Picture picture;
+    } cases[] = {
+        {"ink in the middle", InkAt({{2, 1}, {3, 2}})},
+        {"the same box moved", InkAt({{3, 0}, {4, 1}})},
+        {"ink at the far corners", InkAt({{0, 0}, {5, 3}})},
+        {"no ink", InkAt({})},
+        {"one pixel", InkAt({{5, 0}})},
+    };
+    Scene scene;
+    scene.image->Transparent = true;
+    for (const auto& c : cases) {
+        scene.image->SetPicture(c.picture);
+        const QImage shot = scene.Shot();
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 10; ++x) {
+                const bool inked = x < 6 && y < 4 && c.picture.image().pixel(x, y) == kInk;
+                ASSERT_EQ(shot.pixel(x, y), inked ? kInk : kGround) << c.label << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST(ImageComponentTest, PaintFollowsDrawingOnTheCanvasAndTheNewSeeThroughColour)
 {
     Scene scene;
