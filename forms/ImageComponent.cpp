@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <vector>
 
 #include "forms/Canvas.h"
 
@@ -48,36 +49,44 @@ void TImage::CopyPictureFrom(const TImage& source)
     SetPicture(source.picture());
 }
 
-const QImage& TImage::SeeThroughImage() const
-{
-    const QImage& image = picture_.image();
-    const QRgb key = picture_.SeeThroughColour();
-    if (seeThroughKey_ != image.cacheKey() || seeThroughColour_ != key) {
-        // Only the box around the pixels that show is kept: the title's words are mostly see-through.
-        const QRect bounds = ShownBounds(image, key);
-        // The title's flashing word changes picture five times a second: its copy is rewritten in place rather
-        // than allocated afresh each time.
-        if (seeThroughCache_.size() != bounds.size())
-            seeThroughCache_ = bounds.isEmpty() ? QImage() : QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < bounds.height(); ++y) {
-            const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(bounds.y() + y)) + bounds.x();
-            auto* to = reinterpret_cast<QRgb*>(seeThroughCache_.scanLine(y));
-            for (int x = 0; x < bounds.width(); ++x) {
-                to[x] = from[x] == key ? 0u : from[x];
-            }
-        }
-        seeThroughBounds_ = bounds;
-        seeThroughKey_ = image.cacheKey();
-        seeThroughColour_ = key;
-    }
-    return seeThroughCache_;
-}
+namespace {
 
-QRect TImage::ShownBounds(const QImage& image, QRgb seeThrough)
+// One row of a picture's shown pixels as 32-bit colours: the row itself, or its indices looked up.
+class RowReader {
+public:
+    explicit RowReader(const QImage& image)
+        : image_(image), colours_(image.format() == QImage::Format_Indexed8 ? image.colorTable() : QList<QRgb>())
+    {
+        if (!colours_.isEmpty()) {
+            colours_.resize(256, 0xFF000000u);  // as the conversion to 32 bits reads indices past the table
+            row_.resize(image.width());
+        }
+    }
+    const QRgb* Row(int y)
+    {
+        if (colours_.isEmpty()) {
+            return reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+        }
+        const uchar* indices = image_.constScanLine(y);
+        for (int x = 0; x < image_.width(); ++x) {
+            row_[x] = colours_[indices[x]] | 0xFF000000u;
+        }
+        return row_.data();
+    }
+
+private:
+    const QImage& image_;
+    QList<QRgb> colours_;
+    std::vector<QRgb> row_;
+};
+
+// The smallest rectangle holding every pixel that is not the see-through colour; empty when there is none.
+QRect ShownBounds(const QImage& image, QRgb seeThrough)
 {
+    RowReader rows(image);
     int left = image.width(), right = -1, top = -1, bottom = -1;
     for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const QRgb* row = rows.Row(y);
         int x = 0;
         while (x < image.width() && row[x] == seeThrough)
             ++x;
@@ -95,6 +104,34 @@ QRect TImage::ShownBounds(const QImage& image, QRgb seeThrough)
     return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+}  // namespace
+
+const QImage& TImage::SeeThroughImage() const
+{
+    const QImage& image = picture_.shownImage();
+    const QRgb key = picture_.SeeThroughColour();
+    if (seeThroughKey_ != image.cacheKey() || seeThroughColour_ != key) {
+        // Only the box around the pixels that show is kept: the title's words are mostly see-through.
+        const QRect bounds = ShownBounds(image, key);
+        // The title's flashing word changes picture five times a second: its copy is rewritten in place rather
+        // than allocated afresh each time.
+        if (seeThroughCache_.size() != bounds.size())
+            seeThroughCache_ = bounds.isEmpty() ? QImage() : QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+        RowReader rows(image);
+        for (int y = 0; y < bounds.height(); ++y) {
+            const QRgb* from = rows.Row(bounds.y() + y) + bounds.x();
+            auto* to = reinterpret_cast<QRgb*>(seeThroughCache_.scanLine(y));
+            for (int x = 0; x < bounds.width(); ++x) {
+                to[x] = from[x] == key ? 0u : from[x];
+            }
+        }
+        seeThroughBounds_ = bounds;
+        seeThroughKey_ = image.cacheKey();
+        seeThroughColour_ = key;
+    }
+    return seeThroughCache_;
+}
+
 void TImage::paintEvent(QPaintEvent* event)
 {
     if (picture_.isNull()) {
@@ -104,7 +141,7 @@ void TImage::paintEvent(QPaintEvent* event)
     // The rectangles themselves, not the box around them: the title screen's tiles are scattered over it.
     if (!Transparent) {
         for (const QRect& dirty : event->region()) {
-            painter.drawImage(dirty, picture_.image(), dirty);
+            painter.drawImage(dirty, picture_.shownImage(), dirty);
         }
         return;
     }

@@ -72,8 +72,6 @@ private:
     // The part of the picture that shows, with its see-through pixels made fully transparent, rebuilt only
     // when the pixels change; it covers seeThroughBounds_ of the picture.
     const QImage& SeeThroughImage() const;
-    // The smallest rectangle holding every pixel that is not the see-through colour; empty when there is none.
-    static QRect ShownBounds(const QImage& image, QRgb seeThrough);
 
     Picture picture_;
     std::unique_ptr<TCanvas> canvas_;

@@ -3,6 +3,7 @@
 
 #include <QColor>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -47,9 +48,36 @@ int BmpBitCount(const QByteArray& data)
 
 }  // namespace
 
-Picture::Picture(const QImage& image, ColourFormat format)
-    : image_(image.convertToFormat(QImage::Format_RGB32)), format_(format)
+namespace {
+
+bool KeptIndexed(const QImage& image)
 {
+    if (image.format() != QImage::Format_Indexed8) {
+        return false;
+    }
+    const QList<QRgb> colours = image.colorTable();
+    return !colours.isEmpty() && std::all_of(colours.begin(), colours.end(), [](QRgb c) { return qAlpha(c) == 255; });
+}
+
+}  // namespace
+
+Picture::Picture(const QImage& image, ColourFormat format)
+    : image_(KeptIndexed(image) ? image : image.convertToFormat(QImage::Format_RGB32)), format_(format)
+{
+}
+
+const QImage& Picture::image() const
+{
+    if (image_.format() == QImage::Format_Indexed8) {
+        image_ = image_.convertToFormat(QImage::Format_RGB32);
+    }
+    return image_;
+}
+
+QImage& Picture::editableImage()
+{
+    image();
+    return image_;
 }
 
 Picture Picture::FromBmp(const QByteArray& data)
@@ -89,6 +117,5 @@ QRgb Picture::SeeThroughColour() const
     if (format_ == ColourFormat::TwoColour || image_.isNull()) {
         return qRgb(255, 255, 255);
     }
-    const auto* bottomRow = reinterpret_cast<const QRgb*>(image_.constScanLine(image_.height() - 1));
-    return bottomRow[0] | 0xFF000000u;
+    return image_.pixel(0, image_.height() - 1) | 0xFF000000u;
 }

@@ -1,4 +1,7 @@
-// A bitmap as the windows hold it: its pixels, kept as 32-bit RGB for drawing, and the colour format it was stored in.
+// A bitmap as the windows hold it: its pixels, as 32-bit RGB for drawing, and the colour format it was stored in.
+// A 256-colour picture keeps its one byte a pixel until something reads or draws on it as 32-bit RGB: most of
+// the game's pictures are only ever shown, and a quarter of the memory is also a quarter of the pages to map
+// while the game starts.
 #pragma once
 
 #include <QByteArray>
@@ -10,7 +13,8 @@ enum class ColourFormat { TwoColour, SixteenColour, TwoFiftySixColour, TrueColou
 class Picture {
 public:
     Picture() = default;
-    // Keeps the pixels as Format_RGB32 (fully opaque) whatever format the image arrives in.
+    // Keeps the pixels as Format_RGB32 (fully opaque), or an 8-bit indexed image of opaque colours as it is
+    // until image() or editableImage() is first called.
     Picture(const QImage& image, ColourFormat format);
 
     // Reads a Windows bitmap file held in memory; a null picture when the data is not a bitmap Qt can read.
@@ -23,15 +27,20 @@ public:
     int height() const { return image_.height(); }
     QSize size() const { return image_.size(); }
     ColourFormat format() const { return format_; }
-    const QImage& image() const { return image_; }
-    // The pixels for drawing on; a shared copy detaches first, so pictures copied from this one stay unchanged.
-    QImage& editableImage() { return image_; }
+    // The pixels as Format_RGB32.
+    const QImage& image() const;
+    // The pixels for drawing on, as Format_RGB32; a shared copy detaches first, so pictures copied from this
+    // one stay unchanged.
+    QImage& editableImage();
+    // The pixels for showing: Format_RGB32 or Format_Indexed8 with an opaque colour table, whichever is held.
+    const QImage& shownImage() const { return image_; }
 
     // The colour left out when the picture is drawn see-through: white for a two-colour picture, else the
     // colour of its bottom-left pixel as it is now (opaque, 0xFFRRGGBB). White for a null picture.
     QRgb SeeThroughColour() const;
 
 private:
-    QImage image_;
+    // Format_RGB32, or Format_Indexed8 until image() or editableImage() converts it.
+    mutable QImage image_;
     ColourFormat format_ = ColourFormat::TrueColour;
 };

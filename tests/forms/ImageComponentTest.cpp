@@ -113,8 +113,9 @@ TEST(ImageComponentTest, PaintLeavesOutTheSeeThroughColourOnlyWhenTransparent)
     }
 }
 
-// A 6 x 4 picture of the see-through colour with ink at the given points.
-Picture InkAt(std::initializer_list<QPoint> points)
+// A 6 x 4 picture of the see-through colour with ink at the given points, as 32-bit pixels or as the 8-bit
+// indices a 256-colour bitmap keeps.
+Picture InkAt(std::initializer_list<QPoint> points, bool indexed)
 {
     QImage image(6, 4, QImage::Format_RGB32);
     image.fill(kKey);
@@ -122,6 +123,9 @@ Picture InkAt(std::initializer_list<QPoint> points)
         image.setPixel(p, kInk);
     }
     image.setPixel(0, 3, kKey);  // the bottom-left pixel names the see-through colour
+    if (indexed) {
+        image = image.convertToFormat(QImage::Format_Indexed8, {kGround, kKey, kInk});
+    }
     return Picture(image, ColourFormat::TwoFiftySixColour);
 }
 
@@ -129,28 +133,48 @@ TEST(ImageComponentTest, TransparentPaintShowsExactlyTheInkWhereverItLies)
 {
     // One component takes each picture in turn, so a picture whose ink lies elsewhere in a box of the same
     // size, or that has no ink at all, follows one that had.
-    const struct {
-        const char* label;
-        Picture picture;
-    } cases[] = {
-        {"ink in the middle", InkAt({{2, 1}, {3, 2}})},
-        {"the same box moved", InkAt({{3, 0}, {4, 1}})},
-        {"ink at the far corners", InkAt({{0, 0}, {5, 3}})},
-        {"no ink", InkAt({})},
-        {"one pixel", InkAt({{5, 0}})},
-    };
-    Scene scene;
-    scene.image->Transparent = true;
-    for (const auto& c : cases) {
-        scene.image->SetPicture(c.picture);
-        const QImage shot = scene.Shot();
-        for (int y = 0; y < 10; ++y) {
-            for (int x = 0; x < 10; ++x) {
-                const bool inked = x < 6 && y < 4 && c.picture.image().pixel(x, y) == kInk;
-                ASSERT_EQ(shot.pixel(x, y), inked ? kInk : kGround) << c.label << " at " << x << ", " << y;
+    for (const bool indexed : {false, true}) {
+        const struct {
+            const char* label;
+            Picture picture;
+        } cases[] = {
+            {"ink in the middle", InkAt({{2, 1}, {3, 2}}, indexed)},
+            {"the same box moved", InkAt({{3, 0}, {4, 1}}, indexed)},
+            {"ink at the far corners", InkAt({{0, 0}, {5, 3}}, indexed)},
+            {"no ink", InkAt({}, indexed)},
+            {"one pixel", InkAt({{5, 0}}, indexed)},
+        };
+        Scene scene;
+        scene.image->Transparent = true;
+        for (const auto& c : cases) {
+            scene.image->SetPicture(c.picture);
+            const QImage shot = scene.Shot();
+            for (int y = 0; y < 10; ++y) {
+                for (int x = 0; x < 10; ++x) {
+                    const bool inked = x < 6 && y < 4 && c.picture.image().pixel(x, y) == kInk;
+                    ASSERT_EQ(shot.pixel(x, y), inked ? kInk : kGround)
+                        << c.label << (indexed ? " (8-bit)" : " (32-bit)") << " at " << x << ", " << y;
+                }
             }
         }
     }
+}
+
+TEST(ImageComponentTest, AnEightBitPictureShowsAndTakesDrawingAsItsColoursSay)
+{
+    Scene scene;
+    scene.image->SetPicture(InkAt({{2, 1}}, true));
+    QImage shot = scene.Shot();
+    EXPECT_EQ(shot.pixel(2, 1), kInk);
+    EXPECT_EQ(shot.pixel(3, 1), kKey) << "opaque: the see-through colour shows";
+    EXPECT_EQ(scene.image->picture().SeeThroughColour(), kKey);
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(kGround);
+    scene.image->Canvas().Draw(3, 1, Picture(dot, ColourFormat::TrueColour), false);
+    shot = scene.Shot();
+    EXPECT_EQ(shot.pixel(2, 1), kInk);
+    EXPECT_EQ(shot.pixel(3, 1), kGround);
+    EXPECT_EQ(scene.image->picture().image().format(), QImage::Format_RGB32);
 }
 
 TEST(ImageComponentTest, PaintFollowsDrawingOnTheCanvasAndTheNewSeeThroughColour)
