@@ -18,9 +18,10 @@ float Clean(float sample) { return std::isnan(sample) ? 0.0f : std::clamp(sample
 }  // namespace
 
 StreamDecoder::StreamDecoder(SNDFILE* file, int fileChannels, std::unique_ptr<StreamPipeline> pipeline,
-                             std::size_t ringFrames)
+                             std::size_t ringFrames, bool ownThread)
     : file_(file),
       fileChannels_(std::max(1, fileChannels)),
+      ownThread_(ownThread),
       pipeline_(std::move(pipeline)),
       ring_(ringFrames),
       fileFrames_(kPieceFrames * static_cast<std::size_t>(fileChannels_)) {}
@@ -33,7 +34,7 @@ bool StreamDecoder::Start() {
     if (decodedChannelFrames_.load() == 0 && ring_.availableFrames() == 0) {
         return false;
     }
-    if (!finished_.load()) {
+    if (!finished_.load() && ownThread_) {
         stop_ = false;
         thread_ = std::thread([this] { Run(); });
     }
@@ -54,7 +55,9 @@ bool StreamDecoder::Rewind() {
     taken_ = 0;
     decodedChannelFrames_ = 0;
     stop_ = false;
-    thread_ = std::thread([this] { Run(); });
+    if (ownThread_) {
+        thread_ = std::thread([this] { Run(); });
+    }
     return true;
 }
 

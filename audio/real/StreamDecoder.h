@@ -19,8 +19,10 @@ namespace vextil::audio {
 
 class StreamDecoder {
 public:
-    // Takes the open file; pipeline converts its frames; the ring holds ringFrames output frames.
-    StreamDecoder(SNDFILE* file, int fileChannels, std::unique_ptr<StreamPipeline> pipeline, std::size_t ringFrames);
+    // Takes the open file; pipeline converts its frames; the ring holds ringFrames output frames. Without a thread
+    // of its own (ownThread false) only DecodeStepForTest decodes past Start, so that a fuzz run repeats exactly.
+    StreamDecoder(SNDFILE* file, int fileChannels, std::unique_ptr<StreamPipeline> pipeline, std::size_t ringFrames,
+                  bool ownThread = true);
     ~StreamDecoder();
     StreamDecoder(const StreamDecoder&) = delete;
     StreamDecoder& operator=(const StreamDecoder&) = delete;
@@ -40,6 +42,8 @@ public:
     std::uint64_t takenFrames() const { return taken_.load(std::memory_order_acquire); }
     std::uint64_t decodedChannelFrames() const { return decodedChannelFrames_.load(std::memory_order_acquire); }
     const StreamPipeline& pipeline() const { return *pipeline_; }
+    // One DecodeStep on the caller's thread, for a decoder without a thread of its own (the fuzz target's).
+    bool DecodeStepForTest() { return DecodeStep(); }
 
 private:
     // Decodes one more piece into the ring if it has room; false once the stream has ended.
@@ -56,6 +60,7 @@ private:
     };
     std::unique_ptr<SNDFILE, FileCloser> file_;
     const int fileChannels_;
+    const bool ownThread_;
     std::unique_ptr<StreamPipeline> pipeline_;
     FrameRing ring_;
 

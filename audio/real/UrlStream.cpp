@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -34,6 +35,10 @@ constexpr std::size_t kRestrainedAheadBytes = 256 * 1024;
 // While the ring is full, the decoder sleeps until playback will have made room for what it holds, within these.
 constexpr auto kShortestRingWait = std::chrono::milliseconds(5);
 constexpr auto kLongestRingWait = std::chrono::milliseconds(250);
+
+// Anything not a number is silent; the rest stays within the mix's range (a float file may hold any value, and
+// the mixer's clamp lets not-a-number through).
+float Clean(float sample) { return std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f); }
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
     const std::size_t length = std::strlen(prefix);
@@ -336,15 +341,14 @@ void UrlStream::Decode() {
 }
 
 void UrlStream::PushToRing(const std::vector<float>& samples, int channels) {
-    std::vector<float> stereo;
-    if (channels == 1) {
-        stereo.reserve(samples.size() * 2);
-        for (const float sample : samples) {
-            stereo.push_back(sample);
-            stereo.push_back(sample);
+    std::vector<float> frames;
+    frames.reserve(channels == 1 ? samples.size() * 2 : samples.size());
+    for (const float sample : samples) {
+        frames.push_back(Clean(sample));
+        if (channels == 1) {
+            frames.push_back(Clean(sample));
         }
     }
-    const std::vector<float>& frames = channels == 1 ? stereo : samples;
     std::size_t done = 0;
     const std::size_t total = frames.size() / 2;
     while (done < total && !cancel_) {

@@ -5,6 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <thread>
 
 namespace vextil::audio::testing {
@@ -145,6 +148,67 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedUrl{"fileScheme", ScriptedResponse{}, [](const LoopbackServer&) { return std::string("file:///dev/zero"); }},
         RefusedUrl{"noScheme", ScriptedResponse{}, [](const LoopbackServer&) { return std::string("music.wav"); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A mono float wav that opens with samples no decoder of integers gives: not a number, both infinities and far too
+// loud, 2000 of each; then a quarter second of a tone that never falls silent.
+std::vector<unsigned char> WildFloatWav(int rate) {
+    std::vector<float> samples;
+    for (const float wild : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), 40.0f}) {
+        samples.insert(samples.end(), 2000, wild);
+    }
+    for (int i = 0; i < rate / 4; ++i) {
+        samples.push_back(static_cast<float>(0.4 + 0.3 * std::sin(2 * M_PI * 440.0 * i / rate)));
+    }
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * sizeof(float));
+    const auto put32 = [](std::vector<unsigned char>& out, std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            out.push_back(static_cast<unsigned char>(value >> shift));
+        }
+    };
+    std::vector<unsigned char> wav{'R', 'I', 'F', 'F'};
+    put32(wav, 36 + dataBytes);
+    for (const char c : std::string("WAVEfmt ")) {
+        wav.push_back(static_cast<unsigned char>(c));
+    }
+    put32(wav, 16);
+    put32(wav, 3 | 1u << 16);  // IEEE float, one channel
+    put32(wav, static_cast<std::uint32_t>(rate));
+    put32(wav, static_cast<std::uint32_t>(rate) * 4);
+    put32(wav, 4 | 32u << 16);  // 4 bytes a frame, 32 bits a sample
+    for (const char c : std::string("data")) {
+        wav.push_back(static_cast<unsigned char>(c));
+    }
+    put32(wav, dataBytes);
+    const std::size_t header = wav.size();
+    wav.resize(header + dataBytes);
+    std::memcpy(wav.data() + header, samples.data(), dataBytes);
+    return wav;
+}
+
+class WildSamplesTest : public UrlStreamTest, public ::testing::WithParamInterface<int> {};
+
+// The mixer clamps what it sums, but a sample that is not a number passes any clamp: the stream itself must give
+// none. At 44100 Hz the samples reach the mixer unconverted; at 22050 Hz through the rate converter.
+TEST_P(WildSamplesTest, PlayAsNumbersWithinTheMix) {
+    BASS_Free();
+    InitDisk(true);
+    LoopbackServer server(ScriptedResponse{.body = WildFloatWav(GetParam())});
+    const BassHandle stream = BASS_StreamCreateURL(server.url().c_str(), 0, 0, "");
+    ASSERT_NE(stream, 0u);
+    const BassDword length = BASS_StreamGetLength(stream);
+    ASSERT_NE(BASS_StreamPlay(stream, 0, 0), 0);
+    ASSERT_TRUE(WaitForEnd(stream, length, 10s));
+    const Capture capture = FinishDisk();
+    std::size_t wild = 0;
+    for (const float sample : capture.samples) {
+        wild += sample >= -1.0f && sample <= 1.0f ? 0 : 1;
+    }
+    EXPECT_EQ(wild, 0u) << "samples of the output that are not numbers within -1..1";
+    EXPECT_FALSE(AudibleSpan(capture, 0.05f).empty) << "the tone after the wild samples was not heard";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, WildSamplesTest, ::testing::Values(44100, 22050));
 
 TEST_F(UrlStreamTest, SchemeInAnyLetterCaseIsAccepted) {
     const auto wav = Wav();
