@@ -11,7 +11,10 @@
 
 TImage::TImage(QWidget* parent, QRect geometry)
     : QWidget(parent),
-      Transparent([this] { update(); }),
+      Transparent([this] {
+          UpdateOpaque();
+          update();
+      }),
       AutoSize([this] { ApplyAutoSize(); })
 {
     setGeometry(geometry);
@@ -23,6 +26,7 @@ void TImage::SetPicture(const Picture& picture)
 {
     picture_ = picture;
     ApplyAutoSize();
+    UpdateOpaque();
     update();
 }
 
@@ -33,10 +37,26 @@ void TImage::ApplyAutoSize()
     }
 }
 
+void TImage::UpdateOpaque()
+{
+    // A component that covers itself with its own pixels spares Qt painting what lies beneath it, which matters
+    // most for the well, redrawn on every move over the border around it.
+    const bool covered = !Transparent && !picture_.isNull() && picture_.width() >= width() &&
+                         picture_.height() >= height();
+    setAttribute(Qt::WA_OpaquePaintEvent, covered);
+}
+
+void TImage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    UpdateOpaque();
+}
+
 TCanvas& TImage::Canvas()
 {
     if (picture_.isNull()) {
         picture_ = Picture::Blank(size());
+        UpdateOpaque();
     }
     if (!canvas_) {
         canvas_ = std::make_unique<TCanvas>(*this);

@@ -63,12 +63,14 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     friend class TCanvas;
     void ApplyAutoSize();
+    void UpdateOpaque();
     // The part of the picture that shows, with its see-through pixels made fully transparent, rebuilt only
     // when the pixels change; it covers seeThroughBounds_ of the picture.
     const QImage& SeeThroughImage() const;

@@ -1,6 +1,7 @@
 // The image component: blank surface on first use, AutoSize, Copy, painting with and without see-through, clicks.
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -156,6 +157,31 @@ TEST(ImageComponentTest, TransparentPaintShowsExactlyTheInkWhereverItLies)
                         << c.label << (indexed ? " (8-bit)" : " (32-bit)") << " at " << x << ", " << y;
                 }
             }
+        }
+    }
+}
+
+TEST(ImageComponentTest, WhatThePictureDoesNotCoverShowsWhatLiesBeneath)
+{
+    // On screen, so that what the window showed before could linger: a covering picture, then a smaller one.
+    QImage full(8, 7, QImage::Format_RGB32);
+    full.fill(kInk);
+    for (const bool transparent : {false, true}) {
+        Scene scene;
+        scene.image->resize(8, 7);
+        scene.image->SetPicture(Picture(full, ColourFormat::TrueColour));
+        scene.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(scene.window.get()));
+        scene.image->Transparent = transparent;
+        scene.image->SetPicture(InkAt({{1, 1}}, true));
+        scene.window->repaint();
+        const QImage shot = scene.window->screen()->grabWindow(scene.window->winId()).toImage().convertToFormat(
+            QImage::Format_RGB32);
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(shot.pixel(1, 1), kInk);
+        for (const QPoint beyond : {QPoint(6, 0), QPoint(7, 6), QPoint(0, 4), QPoint(9, 9)}) {
+            EXPECT_EQ(shot.pixel(beyond), kGround) << (transparent ? "see-through " : "opaque ") << beyond.x() << ", "
+                                                   << beyond.y();
         }
     }
 }
