@@ -1,12 +1,11 @@
 // The program entry: takes no arguments, reads no configuration, and ends when the title window closes.
 #include <QApplication>
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "Program.h"
+#include "audio/real/LayerSettings.h"
 
 namespace {
 
@@ -41,12 +40,11 @@ void PreferXWaylandOnWayland()
 
 int main(int argc, char* argv[])
 {
-    // Pictures of a few hundred kilobytes come and go while the title screen runs (the flashing word's
-    // see-through copy, five times a second). A fixed threshold keeps them in blocks of their own that are
-    // handed back when freed; the sliding default would move them into the heap and keep the space there.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     PreferXWaylandOnWayland();
     platformMessages = qInstallMessageHandler(ReportMissingWindowSystem);
+    // The music's libraries get ready on a thread of their own while the window system is set up; the first
+    // audio call waits for them.
+    vextil::audio::WarmUp();
     QApplication qt(argc, argv);
     qInstallMessageHandler(platformMessages);
     // Ties the windows to the installed desktop entry (its name and icon) on desktops that look it up.

@@ -2,8 +2,10 @@
 #include "audio/Bass.h"
 #include "audio/real/AudioLayer.h"
 #include "audio/real/LayerSettings.h"
+#include "audio/real/ModuleSource.h"
 
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -13,6 +15,14 @@ using vextil::audio::ChannelKind;
 struct LayerState {
     std::mutex mutex;
     AudioLayer layer;
+    // Readies the libraries ahead of the first call, which joins it.
+    std::thread warmUp;
+
+    ~LayerState() {
+        if (warmUp.joinable()) {
+            warmUp.join();
+        }
+    }
 };
 
 LayerState& State() {
@@ -25,6 +35,9 @@ template <typename Call>
 auto Locked(Call call) {
     LayerState& state = State();
     const std::lock_guard lock(state.mutex);
+    if (state.warmUp.joinable()) {
+        state.warmUp.join();
+    }
     return call(state.layer);
 }
 
@@ -33,6 +46,14 @@ BassBool AsBool(bool value) { return value ? 1 : 0; }
 }  // namespace
 
 namespace vextil::audio {
+
+void WarmUp() {
+    LayerState& state = State();
+    const std::lock_guard lock(state.mutex);
+    if (!state.warmUp.joinable()) {
+        state.warmUp = std::thread(ModuleSource::WarmUp);
+    }
+}
 
 void SetUrlLimits(const UrlLimits& limits) {
     Locked([&](AudioLayer& layer) {

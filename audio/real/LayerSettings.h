@@ -1,10 +1,14 @@
-// Settings of the real audio layer that the audio calls do not reach: the internet streams' bounds, and a
-// lost output device for tests.
+// Settings of the real audio layer that the audio calls do not reach: getting ready ahead of the first call,
+// the internet streams' bounds, and a lost output device for tests.
 #pragma once
 
 #include "audio/real/Limits.h"
 
 namespace vextil::audio {
+
+// Starts getting the decoders' libraries ready on a thread of its own, so that the first song loads quickly;
+// the first audio call waits for it to end. Every call answers the same with or without it.
+void WarmUp();
 
 // Applies to internet streams opened from now on.
 void SetUrlLimits(const UrlLimits& limits);

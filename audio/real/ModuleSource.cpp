@@ -7,7 +7,9 @@
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace vextil::audio {
 
@@ -38,6 +40,17 @@ std::unique_ptr<ModuleSource> ModuleSource::Load(const void* data, std::size_t s
                                     flags.volumeRamping ? -1 : 0);
     const auto lengthFrames = static_cast<std::uint64_t>(std::llround(seconds * kOutputRate));
     return std::unique_ptr<ModuleSource>(new ModuleSource(module, lengthFrames));
+}
+
+void ModuleSource::WarmUp() {
+    // A four-channel song of one empty pattern and no samples: the 1084-byte header (title, 31 sample
+    // headers, song length, restart byte, order list, tag) and the 1024 bytes of its pattern.
+    constexpr std::size_t kSongLengthAt = 950, kTagAt = 1080, kHeaderBytes = 1084, kPatternBytes = 1024;
+    std::array<char, kHeaderBytes + kPatternBytes> song{};
+    song[kSongLengthAt] = 1;
+    song[kSongLengthAt + 1] = 127;
+    std::memcpy(&song[kTagAt], "M.K.", 4);
+    (void)Load(song.data(), song.size(), ModuleFlags{});
 }
 
 std::size_t ModuleSource::Read(float* stereo, std::size_t frames) {

@@ -23,6 +23,9 @@ public:
 
     // Nothing when the bytes are no module libopenmpt reads, or its length is zero or past the bound.
     static std::unique_ptr<ModuleSource> Load(const void* data, std::size_t sizeBytes, ModuleFlags flags);
+    // Loads and drops a silent song: libopenmpt builds its resampling tables with the first song it loads,
+    // which is most of what loading a small song costs. Safe on any thread.
+    static void WarmUp();
 
     std::size_t Read(float* stereo, std::size_t frames) override;
     bool Ended() const override { return ended_; }

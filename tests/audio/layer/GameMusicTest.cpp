@@ -1,4 +1,5 @@
 // The game's own music: a module of a minute or more that is heard throughout.
+#include "audio/real/LayerSettings.h"
 #include "tests/audio/layer/LayerFixture.h"
 
 namespace vextil::audio::testing {
@@ -23,6 +24,37 @@ TEST_F(LayerTest, GameMusicLoadsAsAModuleOfAMinuteOrMoreAndIsHeard) {
     ASSERT_FALSE(span.empty) << "the music is silent";
     EXPECT_GT(span.frames(), length / 4 * 9 / 10) << "sound from start to end";
     EXPECT_GT(Rms(capture, span.first, span.frames()), 0.02);
+}
+
+TEST_F(LayerTest, CallsMadeWhileTheLibrariesWarmUpAnswerAsWithout) {
+    const std::filesystem::path music = std::filesystem::path(VEXTIL_SOURCE_DIR) / "assets" / "game.mus";
+    const std::string song = WriteModule("song.mod", 16);
+    // The first call comes at once, while the warm-up runs; the second set after it has ended.
+    struct Answers {
+        BassDword musicLength;
+        BassDword songLength;
+        BassHandle stream;
+    };
+    const auto answer = [&] {
+        InitDummy();
+        const BassHandle module = BASS_MusicLoad(0, music.c_str(), 0, 0, kBassMusicRamp);
+        const BassHandle other = BASS_MusicLoad(0, song.c_str(), 0, 0, 0);
+        const Answers answers{BASS_MusicGetLength(module, -1), BASS_MusicGetLength(other, -1),
+                              BASS_StreamCreateFile(0, music.c_str(), 0, 0, 0)};
+        EXPECT_NE(BASS_MusicPlay(module), 0);
+        EXPECT_TRUE(WaitForPositionPast(module, 0));
+        BASS_Free();
+        return answers;
+    };
+    WarmUp();
+    const Answers warming = answer();
+    const Answers after = answer();
+    EXPECT_GT(warming.musicLength, 0u);
+    EXPECT_EQ(warming.musicLength, after.musicLength);
+    EXPECT_GT(warming.songLength, 0u);
+    EXPECT_EQ(warming.songLength, after.songLength);
+    EXPECT_EQ(warming.stream, 0u);
+    EXPECT_EQ(after.stream, 0u);
 }
 
 }  // namespace
