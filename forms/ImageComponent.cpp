@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <vector>
+#include <array>
 
 #include "forms/Canvas.h"
 
@@ -71,49 +71,51 @@ void TImage::CopyPictureFrom(const TImage& source)
 
 namespace {
 
-// One row of a picture's shown pixels as 32-bit colours: the row itself, or its indices looked up.
-class RowReader {
+// A picture's pixels as its see-through copy shows them: each colour, or 0 (nothing) for the see-through colour.
+class SeeThroughPixels {
 public:
-    explicit RowReader(const QImage& image)
-        : image_(image), colours_(image.format() == QImage::Format_Indexed8 ? image.colorTable() : QList<QRgb>())
+    SeeThroughPixels(const QImage& image, QRgb seeThrough)
+        : image_(image), seeThrough_(seeThrough), indexed_(image.format() == QImage::Format_Indexed8)
     {
-        if (!colours_.isEmpty()) {
-            colours_.resize(256, 0xFF000000u);  // as the conversion to 32 bits reads indices past the table
-            row_.resize(image.width());
+        if (indexed_) {
+            const QList<QRgb> colours = image.colorTable();
+            for (int i = 0; i < 256; ++i) {
+                // Indices past the table read as black, as they do when the picture is turned into 32 bits.
+                const QRgb colour = (i < colours.size() ? colours[i] : 0u) | 0xFF000000u;
+                shown_[i] = colour == seeThrough ? 0u : colour;
+            }
         }
     }
-    const QRgb* Row(int y)
+    const uchar* Row(int y) const { return image_.constScanLine(y); }
+    QRgb At(const uchar* row, int x) const
     {
-        if (colours_.isEmpty()) {
-            return reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+        if (indexed_) {
+            return shown_[row[x]];
         }
-        const uchar* indices = image_.constScanLine(y);
-        for (int x = 0; x < image_.width(); ++x) {
-            row_[x] = colours_[indices[x]] | 0xFF000000u;
-        }
-        return row_.data();
+        const QRgb colour = reinterpret_cast<const QRgb*>(row)[x];
+        return colour == seeThrough_ ? 0u : colour;
     }
 
 private:
     const QImage& image_;
-    QList<QRgb> colours_;
-    std::vector<QRgb> row_;
+    const QRgb seeThrough_;
+    const bool indexed_;
+    std::array<QRgb, 256> shown_{};
 };
 
-// The smallest rectangle holding every pixel that is not the see-through colour; empty when there is none.
-QRect ShownBounds(const QImage& image, QRgb seeThrough)
+// The smallest rectangle holding every pixel that shows; empty when there is none.
+QRect ShownBounds(const QImage& image, const SeeThroughPixels& pixels)
 {
-    RowReader rows(image);
     int left = image.width(), right = -1, top = -1, bottom = -1;
     for (int y = 0; y < image.height(); ++y) {
-        const QRgb* row = rows.Row(y);
+        const uchar* row = pixels.Row(y);
         int x = 0;
-        while (x < image.width() && row[x] == seeThrough)
+        while (x < image.width() && pixels.At(row, x) == 0u)
             ++x;
         if (x == image.width())
             continue;
         int last = image.width() - 1;
-        while (row[last] == seeThrough)
+        while (pixels.At(row, last) == 0u)
             --last;
         left = std::min(left, x);
         right = std::max(right, last);
@@ -131,18 +133,18 @@ const QImage& TImage::SeeThroughImage() const
     const QImage& image = picture_.shownImage();
     const QRgb key = picture_.SeeThroughColour();
     if (seeThroughKey_ != image.cacheKey() || seeThroughColour_ != key) {
+        const SeeThroughPixels pixels(image, key);
         // Only the box around the pixels that show is kept: the title's words are mostly see-through.
-        const QRect bounds = ShownBounds(image, key);
+        const QRect bounds = ShownBounds(image, pixels);
         // The title's flashing word changes picture five times a second: its copy is rewritten in place rather
         // than allocated afresh each time.
         if (seeThroughCache_.size() != bounds.size())
             seeThroughCache_ = bounds.isEmpty() ? QImage() : QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-        RowReader rows(image);
         for (int y = 0; y < bounds.height(); ++y) {
-            const QRgb* from = rows.Row(bounds.y() + y) + bounds.x();
+            const uchar* from = pixels.Row(bounds.y() + y);
             auto* to = reinterpret_cast<QRgb*>(seeThroughCache_.scanLine(y));
             for (int x = 0; x < bounds.width(); ++x) {
-                to[x] = from[x] == key ? 0u : from[x];
+                to[x] = pixels.At(from, bounds.x() + x);
             }
         }
         seeThroughBounds_ = bounds;
