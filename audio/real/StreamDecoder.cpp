@@ -44,6 +44,11 @@ bool StreamDecoder::Start() {
 bool StreamDecoder::Rewind() {
     StopThread();
     if (sf_seek(file_.get(), 0, SEEK_SET) != 0) {
+        // A stream that cannot go back carries on from where it was, so that it still plays to its end.
+        if (ownThread_ && !finished_.load()) {
+            stop_ = false;
+            thread_ = std::thread([this] { Run(); });
+        }
         return false;
     }
     pipeline_->Reset();

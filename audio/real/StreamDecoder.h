@@ -30,8 +30,8 @@ public:
     // On the caller's thread: decodes until the ring is full or the stream ends, then goes on in the
     // background. False when the stream gave not a single frame (nothing is started then).
     bool Start();
-    // Back to the first frame, refilled in the background; false when the file cannot seek. The audio thread
-    // must be locked out.
+    // Back to the first frame, refilled in the background; false when the file cannot seek, and the stream
+    // goes on from where it was. The audio thread must be locked out.
     bool Rewind();
 
     // The audio thread's: up to frames frames; fewer at the end, or while the decoder has fallen behind.
