@@ -51,7 +51,10 @@ wait_for() {
   return 1
 }
 
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
+# Under weston, room beside its 1024 x 768 window, for the pointer to leave it and come back.
+screen_size=1024x768
+[ "$mode" = weston ] && screen_size=1280x800
+Xvfb -displayfd 9 -screen 0 "${screen_size}x24" -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
 helpers+=($!)
 wait_for 10 test -s "$work/display" || fail "the virtual X server did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
@@ -109,7 +112,22 @@ geometry() { # prints "X Y W H" of a window on the game's screen
   echo "$x $y $w $h"
 }
 # Input at a point of the game's screen.
-point_at() { xdotool mousemove $((offset_x + $1)) $((offset_y + $2)); }
+point_at() {
+  xdotool mousemove $((offset_x + $1)) $((offset_y + $2))
+  [ "$mode" = weston ] || return 0
+  # weston's window on the outer display does not always pass a move on to its seat (the pointer can end at the
+  # edge of its screen), so the move is made again until XWayland has the pointer where it was sent. What is
+  # tested is where the game's windows are and how they answer.
+  local x y
+  for _ in $(seq 50); do
+    read -r x y < <(on_game xdotool getmouselocation --shell | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}')
+    [ "$x" -eq "$1" ] && [ "$y" -eq "$2" ] && return 0
+    sleep 0.1
+    # Out of weston's window and back in, which it always notices.
+    xdotool mousemove 1270 790 sleep 0.05 mousemove $((offset_x + $1)) $((offset_y + $2))
+  done
+  fail "the pointer did not reach $1,$2 on the game's screen (XWayland has it at $x,$y)"
+}
 click_at() { point_at "$1" "$2"; xdotool click 1; }
 shot() { import -window root "$out/$1.png"; }
 # Mean brightness (0..1) of a rectangle of the game's screen in a screenshot.
@@ -210,10 +228,21 @@ for drop in $(seq 1 80); do
 done
 wait_for 30 box_up || fail "no game-over message"
 box_id=$(new_window_named "$main_title")
-read -r bx by bw bh < <(geometry "$box_id")
+box_over_main() {
+  read -r bx by bw bh < <(geometry "$box_id")
+  [ "$bx" -ge "$mx" ] && [ "$by" -ge "$my" ] && [ $((bx + bw)) -le $((mx + mw)) ] && [ $((by + bh)) -le $((my + mh)) ]
+}
+if [ "$mode" = weston ]; then
+  # weston shows the box where it places it without always telling X, whose idea of the box's place can stay
+  # where the box was made: there the screen alone tells, so the box is looked for centred over the main window.
+  read -r _ _ bw bh < <(geometry "$box_id")
+  bx=$((mx + (mw - bw) / 2))
+  by=$((my + (mh - bh) / 2))
+else
+  wait_for 20 box_over_main ||
+    fail "the game-over box at $bx,$by ${bw}x${bh} is not over the main window at $mx,$my ${mw}x${mh}"
+fi
 step "game-over box ${bw}x${bh} at $bx,$by"
-[ "$bx" -ge "$mx" ] && [ "$by" -ge "$my" ] && [ $((bx + bw)) -le $((mx + mw)) ] && [ $((by + bh)) -le $((my + mh)) ] ||
-  fail "the game-over box at $bx,$by ${bw}x${bh} is not over the main window at $mx,$my ${mw}x${mh}"
 # On screen too: the box's light face where the window system says it is.
 box_shows() { shot game-over; awk -v b="$(brightness game-over $((bx + bw / 2 - 10)) $((by + bh / 2 - 5)) 20 10)" 'BEGIN{exit !(b > 0.5)}'; }
 wait_for 20 box_shows || fail "the game-over box is not on screen over the main window"
