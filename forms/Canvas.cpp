@@ -170,8 +170,11 @@ void TCanvas::FloodFillBorder(int x, int y, QColor borderColour)
     const QRgb fill = brush_.rgb();
     const int width = image.width();
     const int height = image.height();
-    const auto pixelAt = [&image](int px, int py) -> QRgb& {
-        return reinterpret_cast<QRgb*>(image.scanLine(py))[px];
+    // The pixels' address taken once: asking the image for a row detaches it and counts a change each time.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const auto pixelAt = [bits, stride](int px, int py) -> QRgb& {
+        return reinterpret_cast<QRgb*>(bits + py * stride)[px];
     };
     if (pixelAt(x, y) == border) {
         return;
