@@ -28,6 +28,9 @@ game_pid=""
 cleanup() {
   [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null || true
   for ((i = ${#helpers[@]} - 1; i >= 0; i--)); do kill "${helpers[i]}" 2>/dev/null || true; done
+  # Gone before the next run starts its own: an X server still going away keeps its socket, and the next one
+  # given the same display number then answers through nothing but its lock.
+  for pid in "${helpers[@]}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT

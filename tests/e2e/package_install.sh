@@ -40,7 +40,8 @@ purge_new_packages() {
 }
 cleanup() {
   [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  # Gone before the next run starts an X server of its own, which could otherwise get this one's display.
+  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; } || true
   purge_new_packages || true
   rm -rf "$work"
 }
