@@ -46,10 +46,7 @@ int BmpBitCount(const QByteArray& data)
     return static_cast<int>(bits);
 }
 
-}  // namespace
-
-namespace {
-
+// An 8-bit picture whose colours are all opaque, which can be shown as it is.
 bool KeptIndexed(const QImage& image)
 {
     if (image.format() != QImage::Format_Indexed8) {
