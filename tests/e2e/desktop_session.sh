@@ -57,7 +57,9 @@ wait_for() {
 # Under weston, room beside its 1024 x 768 window, for the pointer to leave it and come back.
 screen_size=1024x768
 [ "$mode" = weston ] && screen_size=1280x800
-Xvfb -displayfd 9 -screen 0 "${screen_size}x24" -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: by default the server resets whenever its last client leaves (as each probe of it does), and drops
+# a client that connects during the reset, so the game could find no display it had just been shown.
+Xvfb -displayfd 9 -noreset -screen 0 "${screen_size}x24" -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
 helpers+=($!)
 wait_for 10 test -s "$work/display" || fail "the virtual X server did not start"
 export DISPLAY=":$(head -n1 "$work/display")"

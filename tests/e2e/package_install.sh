@@ -97,7 +97,9 @@ for size in 16 32 48 64 128 256; do
   file -b "$icon" | grep -q "PNG image data, $size x $size, 8-bit/color RGBA" || fail "$icon: $(file -b "$icon")"
 done
 
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: by default the server resets whenever its last client leaves (as each probe of it does), and drops
+# a client that connects during the reset, so the game could find no display it had just been shown.
+Xvfb -displayfd 9 -noreset -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 wait_for 10 test -s "$work/display" || fail "the virtual X server did not start"
 display=$(head -n1 "$work/display")

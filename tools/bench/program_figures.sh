@@ -45,7 +45,9 @@ mkdir "$work/long-game"
 ln -s "$game" "$work/long-game/vextil"
 ln -s "$long" "$work/long-game/game.mus"
 
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>/dev/null &
+# -noreset: by default the server resets whenever its last client leaves (as each probe of it does), and drops
+# a client that connects during the reset, so the game could find no display it had just been shown.
+Xvfb -displayfd 9 -noreset -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")"

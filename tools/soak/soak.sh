@@ -52,7 +52,9 @@ wait_for() {
 }
 
 # The X server picks a free display and writes its number; the game starts once the display answers.
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: by default the server resets whenever its last client leaves (as each probe of it does), and drops
+# a client that connects during the reset, so the game could find no display it had just been shown.
+Xvfb -displayfd 9 -noreset -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 wait_for 10 test -s "$work/display" || { echo "soak: the virtual X server did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
