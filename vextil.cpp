@@ -6,6 +6,7 @@
 
 #include "Program.h"
 #include "audio/real/LayerSettings.h"
+#include "ui/game.h"
 
 namespace {
 
@@ -42,9 +43,9 @@ int main(int argc, char* argv[])
 {
     PreferXWaylandOnWayland();
     platformMessages = qInstallMessageHandler(ReportMissingWindowSystem);
-    // The music's libraries get ready on a thread of their own while the window system is set up; the first
-    // audio call waits for them.
-    vextil::audio::WarmUp();
+    // The sound output and the main window's music get ready on a thread of their own while the window system
+    // is set up; the first audio call waits for them.
+    vextil::audio::WarmUp(kMusicFile);
     QApplication qt(argc, argv);
     qInstallMessageHandler(platformMessages);
     // Ties the windows to the installed desktop entry (its name and icon) on desktops that look it up.

@@ -2,25 +2,34 @@
 #include "audio/Bass.h"
 #include "audio/real/AudioLayer.h"
 #include "audio/real/LayerSettings.h"
-#include "audio/real/ModuleSource.h"
+#include "audio/real/OutputDevice.h"
+#include "audio/real/PreparedModule.h"
 
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
 
 using vextil::audio::AudioLayer;
 using vextil::audio::ChannelKind;
+using vextil::audio::OutputDevice;
+using vextil::audio::PreparedModule;
 
 struct LayerState {
     std::mutex mutex;
     AudioLayer layer;
-    // Readies the libraries ahead of the first call, which joins it.
+    // Gets the libraries and the likely song ready ahead of the first call, which joins it.
     std::thread warmUp;
+    PreparedModule prepared;
+    bool subsystemHeld = false;
 
     ~LayerState() {
         if (warmUp.joinable()) {
             warmUp.join();
+        }
+        if (subsystemHeld) {
+            OutputDevice::ReleaseSubsystem();
         }
     }
 };
@@ -35,10 +44,18 @@ template <typename Call>
 auto Locked(Call call) {
     LayerState& state = State();
     const std::lock_guard lock(state.mutex);
-    if (state.warmUp.joinable()) {
-        state.warmUp.join();
+    if (!state.warmUp.joinable()) {
+        return call(state.layer);
     }
-    return call(state.layer);
+    state.warmUp.join();
+    state.layer.Adopt(std::move(state.prepared));
+    auto answer = call(state.layer);
+    // After the first call, which may have opened a device of its own on SDL's audio as it was set up.
+    if (state.subsystemHeld) {
+        OutputDevice::ReleaseSubsystem();
+        state.subsystemHeld = false;
+    }
+    return answer;
 }
 
 BassBool AsBool(bool value) { return value ? 1 : 0; }
@@ -47,12 +64,18 @@ BassBool AsBool(bool value) { return value ? 1 : 0; }
 
 namespace vextil::audio {
 
-void WarmUp() {
+void WarmUp(const char* likelySong) {
     LayerState& state = State();
     const std::lock_guard lock(state.mutex);
-    if (!state.warmUp.joinable()) {
-        state.warmUp = std::thread(ModuleSource::WarmUp);
+    if (state.warmUp.joinable()) {
+        return;
     }
+    state.warmUp = std::thread([&state, song = std::string(likelySong != nullptr ? likelySong : "")] {
+        state.subsystemHeld = OutputDevice::HoldSubsystem();
+        if (!song.empty()) {
+            state.prepared = PreparedModule::Read(song.c_str());
+        }
+    });
 }
 
 void SetUrlLimits(const UrlLimits& limits) {

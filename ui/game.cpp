@@ -24,7 +24,6 @@
 namespace {
 
 const QString kApplicationTitle = QStringLiteral("Torvane Mardle Vextil");
-const std::string kMusicFile = ".\\game.mus";
 
 constexpr int kClientWidth = 792;
 constexpr int kClientHeight = 566;

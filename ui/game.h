@@ -18,6 +18,9 @@ class TForm2;
 class TImage;
 class Tsprite;
 
+// The music the main window plays from its creation on, beside the program, named as the audio calls take it.
+inline constexpr char kMusicFile[] = ".\\game.mus";
+
 class TForm1 : public QWidget, public GamePresentation {
     Q_OBJECT
 

@@ -117,6 +117,8 @@ BassDword AudioLayer::NextHandle() {
 }
 
 BassHandle AudioLayer::Add(Channel channel) {
+    // Whatever was prepared was not what the game plays.
+    prepared_ = PreparedModule();
     const BassHandle handle = NextHandle();
     const OutputDevice::Lock lock(device_);
     mixer_.channels().emplace(handle, std::move(channel));
@@ -153,7 +155,8 @@ BassHandle AudioLayer::LoadModule(const char* file, BassDword flags) {
     if (!initialised_ || file == nullptr) {
         return 0;
     }
-    auto module = LoadModuleFile(file, ModuleFlags{(flags & kBassMusicRamp) != 0});
+    auto module = LoadModuleFile(file, ModuleFlags{(flags & kBassMusicRamp) != 0}, &prepared_);
+    prepared_ = PreparedModule();
     if (!module) {
         return 0;
     }

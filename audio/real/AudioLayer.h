@@ -5,6 +5,7 @@
 #include "audio/real/Limits.h"
 #include "audio/real/Mixer.h"
 #include "audio/real/OutputDevice.h"
+#include "audio/real/PreparedModule.h"
 
 #include <cstdint>
 #include <deque>
@@ -58,6 +59,9 @@ public:
     bool GetEffectParameters(BassFx fx, BassParamEq& parameters) const;
 
     void SetUrlLimits(const UrlLimits& limits) { urlLimits_ = limits; }
+    // A module parsed ahead, which the next module load takes when it reads the same bytes; that load, or any
+    // channel opened before it, lets it go.
+    void Adopt(PreparedModule prepared) { prepared_ = std::move(prepared); }
     // For tests: the output device counts as lost, as when it is unplugged.
     void SimulateOutputLoss();
 
@@ -80,6 +84,7 @@ private:
     UrlLimits urlLimits_;
     std::deque<std::string> descriptionTexts_;
     std::vector<const char*> descriptions_;
+    PreparedModule prepared_;
 };
 
 }  // namespace vextil::audio

@@ -6,9 +6,10 @@
 
 namespace vextil::audio {
 
-// Starts getting the decoders' libraries ready on a thread of its own, so that the first song loads quickly;
-// the first audio call waits for it to end. Every call answers the same with or without it.
-void WarmUp();
+// Starts getting SDL's audio and the song likely to be loaded first (a file name as the calls take it, or
+// none) ready on a thread of its own; the first audio call waits for it to end, and until then nothing else may
+// call SDL. Every call answers the same with or without it, whatever the file holds by then.
+void WarmUp(const char* likelySong);
 
 // Applies to internet streams opened from now on.
 void SetUrlLimits(const UrlLimits& limits);

@@ -3,13 +3,12 @@
 
 #include "audio/real/FileAccess.h"
 #include "audio/real/Limits.h"
+#include "audio/real/PreparedModule.h"
 
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
 
 namespace vextil::audio {
 
@@ -19,6 +18,14 @@ ModuleSource::ModuleSource(openmpt_module* module, std::uint64_t lengthFrames)
 ModuleSource::~ModuleSource() { openmpt_module_destroy(module_); }
 
 std::unique_ptr<ModuleSource> ModuleSource::Load(const void* data, std::size_t sizeBytes, ModuleFlags flags) {
+    auto module = Parse(data, sizeBytes);
+    if (module) {
+        module->SetFlags(flags);
+    }
+    return module;
+}
+
+std::unique_ptr<ModuleSource> ModuleSource::Parse(const void* data, std::size_t sizeBytes) {
     if (data == nullptr || sizeBytes == 0 || sizeBytes > kMaxModuleFileBytes) {
         return nullptr;
     }
@@ -35,9 +42,6 @@ std::unique_ptr<ModuleSource> ModuleSource::Load(const void* data, std::size_t s
         return nullptr;
     }
     openmpt_module_set_repeat_count(module, 0);
-    // Without ramping, volume steps are taken at once; with it, libopenmpt's default softening applies.
-    openmpt_module_set_render_param(module, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH,
-                                    flags.volumeRamping ? -1 : 0);
     // Sample points are joined by straight lines, as modules are classically mixed when no call asks for more;
     // libopenmpt's default eight-point filter costs about twice as much on the audio thread, all the time.
     openmpt_module_set_render_param(module, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, 2);
@@ -45,15 +49,10 @@ std::unique_ptr<ModuleSource> ModuleSource::Load(const void* data, std::size_t s
     return std::unique_ptr<ModuleSource>(new ModuleSource(module, lengthFrames));
 }
 
-void ModuleSource::WarmUp() {
-    // A four-channel song of one empty pattern and no samples: the 1084-byte header (title, 31 sample
-    // headers, song length, restart byte, order list, tag) and the 1024 bytes of its pattern.
-    constexpr std::size_t kSongLengthAt = 950, kTagAt = 1080, kHeaderBytes = 1084, kPatternBytes = 1024;
-    std::array<char, kHeaderBytes + kPatternBytes> song{};
-    song[kSongLengthAt] = 1;
-    song[kSongLengthAt + 1] = 127;
-    std::memcpy(&song[kTagAt], "M.K.", 4);
-    (void)Load(song.data(), song.size(), ModuleFlags{});
+void ModuleSource::SetFlags(ModuleFlags flags) {
+    // Without ramping, volume steps are taken at once; with it, libopenmpt's default softening applies.
+    openmpt_module_set_render_param(module_, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH,
+                                    flags.volumeRamping ? -1 : 0);
 }
 
 std::size_t ModuleSource::Read(float* stereo, std::size_t frames) {
@@ -88,7 +87,7 @@ bool ModuleSource::Rewind() {
     return true;
 }
 
-std::unique_ptr<ModuleSource> LoadModuleFile(const char* name, ModuleFlags flags) {
+std::unique_ptr<ModuleSource> LoadModuleFile(const char* name, ModuleFlags flags, PreparedModule* prepared) {
     std::uint64_t sizeBytes = 0;
     const UniqueFd fd = OpenRegularFile(name, sizeBytes);
     if (!fd.valid()) {
@@ -97,6 +96,12 @@ std::unique_ptr<ModuleSource> LoadModuleFile(const char* name, ModuleFlags flags
     const auto bytes = ReadWholeFile(fd.get(), sizeBytes, kMaxModuleFileBytes);
     if (!bytes) {
         return nullptr;
+    }
+    if (prepared != nullptr) {
+        if (auto module = prepared->TakeFor(*bytes)) {
+            module->SetFlags(flags);
+            return module;
+        }
     }
     return ModuleSource::Load(bytes->data(), bytes->size(), flags);
 }

@@ -23,9 +23,9 @@ public:
 
     // Nothing when the bytes are no module libopenmpt reads, or its length is zero or past the bound.
     static std::unique_ptr<ModuleSource> Load(const void* data, std::size_t sizeBytes, ModuleFlags flags);
-    // Loads and drops a silent song: libopenmpt builds its resampling tables with the first song it loads,
-    // which is most of what loading a small song costs. Safe on any thread.
-    static void WarmUp();
+    // Load without the flags, which SetFlags applies before the first frame is read. Safe on any thread.
+    static std::unique_ptr<ModuleSource> Parse(const void* data, std::size_t sizeBytes);
+    void SetFlags(ModuleFlags flags);
 
     std::size_t Read(float* stereo, std::size_t frames) override;
     bool Ended() const override { return ended_; }
@@ -45,7 +45,10 @@ private:
     bool ended_ = false;
 };
 
-// Reads the file (bounded) and loads it as a module; "\" in the name is a separator.
-std::unique_ptr<ModuleSource> LoadModuleFile(const char* name, ModuleFlags flags);
+class PreparedModule;
+
+// Reads the file (bounded) and loads it as a module; "\" in the name is a separator. A module prepared from
+// the same bytes is taken instead of parsing them again.
+std::unique_ptr<ModuleSource> LoadModuleFile(const char* name, ModuleFlags flags, PreparedModule* prepared = nullptr);
 
 }  // namespace vextil::audio

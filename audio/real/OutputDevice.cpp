@@ -21,6 +21,10 @@ int InitAudioSubsystem() {
 
 OutputDevice::~OutputDevice() { Close(); }
 
+bool OutputDevice::HoldSubsystem() { return InitAudioSubsystem() == 0; }
+
+void OutputDevice::ReleaseSubsystem() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+
 void OutputDevice::Feed(void* user, std::uint8_t* stream, int lengthBytes) {
     auto* device = static_cast<OutputDevice*>(user);
     const auto frames = static_cast<std::size_t>(lengthBytes) / (sizeof(float) * kOutputChannels);

@@ -19,6 +19,11 @@ public:
 
     // The names of SDL's output devices now; empty when SDL has no audio.
     static std::vector<std::string> DeviceNames();
+    // Sets SDL's audio up ahead of any device, which then opens without waiting for it (setting it up can mean
+    // connecting to the session's message bus and the sound server); true when it is up, and then it stays up
+    // until ReleaseSubsystem.
+    static bool HoldSubsystem();
+    static void ReleaseSubsystem();
 
     // Opens the numbered output (-1 the default, n >= 1 SDL's device n-1) feeding from mixer, paused; false when
     // no such device opens, which leaves no output and the audio subsystem released.

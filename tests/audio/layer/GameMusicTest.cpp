@@ -29,7 +29,8 @@ TEST_F(LayerTest, GameMusicLoadsAsAModuleOfAMinuteOrMoreAndIsHeard) {
 TEST_F(LayerTest, CallsMadeWhileTheLibrariesWarmUpAnswerAsWithout) {
     const std::filesystem::path music = std::filesystem::path(VEXTIL_SOURCE_DIR) / "assets" / "game.mus";
     const std::string song = WriteModule("song.mod", 16);
-    // The first call comes at once, while the warm-up runs; the second set after it has ended.
+    // The first call comes at once, while the warm-up of the game's music runs; the second set after it has
+    // ended, when nothing is prepared any more.
     struct Answers {
         BassDword musicLength;
         BassDword songLength;
@@ -46,7 +47,7 @@ TEST_F(LayerTest, CallsMadeWhileTheLibrariesWarmUpAnswerAsWithout) {
         BASS_Free();
         return answers;
     };
-    WarmUp();
+    WarmUp(music.c_str());
     const Answers warming = answer();
     const Answers after = answer();
     EXPECT_GT(warming.musicLength, 0u);
