@@ -1,5 +1,6 @@
 // The application object: principal window, message loop, title, icon and minimising together.
 #include "forms/Application.h"
+#include "/tmp/mark.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -47,6 +48,7 @@ int TApplication::Run()
         mainForm->show();
     if (terminated)
         return 0;
+    TMark("shown");
     return QApplication::exec();
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "forms/ImageComponent.h"
@@ -162,7 +163,16 @@ void TCanvas::SetBrushColour(QColor colour)
 
 void TCanvas::FloodFillBorder(int x, int y, QColor borderColour)
 {
-    QImage& image = owner_.picture_.editableImage();
+    Picture& picture = owner_.picture_;
+    if (const std::optional<QRgb> colour = picture.SolidColour()) {
+        // Every pixel is of one colour: all are reached, unless that is the border's.
+        if (QRect(QPoint(0, 0), picture.size()).contains(x, y) && *colour != borderColour.rgb()) {
+            picture.FillWhole(brush_.rgb());
+            owner_.update();
+        }
+        return;
+    }
+    QImage& image = picture.editableImage();
     if (image.isNull() || !image.rect().contains(x, y)) {
         return;
     }

@@ -1,11 +1,13 @@
 // The image component: shows its picture at 0, 0, leaving out the see-through colour when Transparent is set.
 #include "forms/ImageComponent.h"
+#include "/tmp/mark.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "forms/Canvas.h"
 
@@ -156,10 +158,21 @@ const QImage& TImage::SeeThroughImage() const
 
 void TImage::paintEvent(QPaintEvent* event)
 {
+    static bool first = true; if (first) { first = false; TMark("firstpaint"); }
     if (picture_.isNull()) {
         return;
     }
     QPainter painter(this);
+    if (const std::optional<QRgb> colour = picture_.SolidColour()) {
+        // Seen through, a picture of one colour shows nothing.
+        if (!Transparent) {
+            const QRect bounds(QPoint(0, 0), picture_.size());
+            for (const QRect& dirty : event->region()) {
+                painter.fillRect(dirty & bounds, QColor(*colour));
+            }
+        }
+        return;
+    }
     // The rectangles themselves, not the box around them: the title screen's tiles are scattered over it.
     if (!Transparent) {
         for (const QRect& dirty : event->region()) {

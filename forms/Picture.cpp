@@ -63,8 +63,19 @@ Picture::Picture(const QImage& image, ColourFormat format)
 {
 }
 
+const QImage& Picture::shownImage() const
+{
+    if (solid_) {
+        image_ = QImage(solidSize_, QImage::Format_RGB32);
+        image_.fill(solidColour_);
+        solid_ = false;
+    }
+    return image_;
+}
+
 const QImage& Picture::image() const
 {
+    shownImage();
     if (image_.format() == QImage::Format_Indexed8) {
         image_ = image_.convertToFormat(QImage::Format_RGB32);
     }
@@ -101,18 +112,36 @@ Picture Picture::Blank(QSize size)
     if (size.isEmpty()) {
         return {};
     }
-    QImage image(size, QImage::Format_RGB32);
-    if (image.isNull()) {
-        return {};
+    Picture blank;
+    blank.solid_ = true;
+    blank.solidSize_ = size;
+    blank.solidColour_ = qRgb(255, 255, 255);
+    return blank;
+}
+
+std::optional<QRgb> Picture::SolidColour() const
+{
+    return solid_ ? std::optional<QRgb>(solidColour_) : std::nullopt;
+}
+
+void Picture::FillWhole(QRgb colour)
+{
+    if (isNull()) {
+        return;
     }
-    image.fill(Qt::white);
-    return Picture(image, ColourFormat::TrueColour);
+    solidSize_ = size();
+    solidColour_ = colour | 0xFF000000u;
+    solid_ = true;
+    image_ = QImage();
 }
 
 QRgb Picture::SeeThroughColour() const
 {
-    if (format_ == ColourFormat::TwoColour || image_.isNull()) {
+    if (format_ == ColourFormat::TwoColour || isNull()) {
         return qRgb(255, 255, 255);
+    }
+    if (solid_) {
+        return solidColour_;
     }
     return image_.pixel(0, image_.height() - 1) | 0xFF000000u;
 }

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <optional>
+
 enum class ColourFormat { TwoColour, SixteenColour, TwoFiftySixColour, TrueColour };
 
 class Picture {
@@ -22,10 +24,16 @@ public:
     // A new bitmap of the given size filled with white, as a drawing surface gets on first use.
     static Picture Blank(QSize size);
 
-    bool isNull() const { return image_.isNull(); }
-    int width() const { return image_.width(); }
-    int height() const { return image_.height(); }
-    QSize size() const { return image_.size(); }
+    // A blank picture, or one filled whole since, is one colour without pixels until something reads or draws
+    // on them: the title's background is filled as its window shows and drawn on only after the first frame.
+    std::optional<QRgb> SolidColour() const;
+    // Every pixel becomes colour (opaque).
+    void FillWhole(QRgb colour);
+
+    bool isNull() const { return image_.isNull() && !solid_; }
+    int width() const { return size().width(); }
+    int height() const { return size().height(); }
+    QSize size() const { return solid_ ? solidSize_ : image_.size(); }
     ColourFormat format() const { return format_; }
     // The pixels as Format_RGB32.
     const QImage& image() const;
@@ -33,14 +41,17 @@ public:
     // one stay unchanged.
     QImage& editableImage();
     // The pixels for showing: Format_RGB32 or Format_Indexed8 with an opaque colour table, whichever is held.
-    const QImage& shownImage() const { return image_; }
+    const QImage& shownImage() const;
 
     // The colour left out when the picture is drawn see-through: white for a two-colour picture, else the
     // colour of its bottom-left pixel as it is now (opaque, 0xFFRRGGBB). White for a null picture.
     QRgb SeeThroughColour() const;
 
 private:
-    // Format_RGB32, or Format_Indexed8 until image() or editableImage() converts it.
+    // Format_RGB32, or Format_Indexed8 until image() or editableImage() converts it; null while solid.
     mutable QImage image_;
+    mutable bool solid_ = false;
+    QSize solidSize_;
+    QRgb solidColour_ = 0;
     ColourFormat format_ = ColourFormat::TrueColour;
 };

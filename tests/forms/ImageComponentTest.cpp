@@ -223,6 +223,43 @@ TEST(ImageComponentTest, PaintFollowsDrawingOnTheCanvasAndTheNewSeeThroughColour
     EXPECT_EQ(shot.pixel(3, 2), qRgb(255, 255, 255));
 }
 
+TEST(ImageComponentTest, AFilledSurfaceShowsItsColourBeforeAndAfterItIsDrawnOn)
+{
+    // A surface of one colour paints without pixels of its own until something reads or draws on them: it is
+    // looked at on screen only until the draw at the end, which needs the pixels.
+    const QRgb blue = qRgb(0, 0, 0xC0);
+    Scene scene;
+    TCanvas& canvas = scene.image->Canvas();
+    canvas.SetBrushColour(QColor(blue));
+    const auto expectShown = [&scene](QRgb colour, const char* step) {
+        const QImage shot = scene.Shot();
+        for (const QPoint p : {QPoint(0, 0), QPoint(5, 3), QPoint(0, 3), QPoint(3, 1)}) {
+            EXPECT_EQ(shot.pixel(p), colour) << step << " at " << p.x() << ", " << p.y();
+        }
+        EXPECT_EQ(shot.pixel(8, 8), kGround) << step;
+    };
+    expectShown(qRgb(255, 255, 255), "fresh");
+    canvas.FloodFillBorder(2, 2, Qt::white);
+    canvas.FloodFillBorder(6, 0, Qt::black);
+    expectShown(qRgb(255, 255, 255), "a start on the border colour or outside");
+    canvas.FloodFillBorder(5, 3, Qt::black);
+    expectShown(blue, "filled");
+    scene.image->Transparent = true;
+    EXPECT_EQ(scene.Shot().pixel(3, 1), kGround) << "see-through in its own colour";
+    scene.image->Transparent = false;
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(kInk);
+    canvas.Draw(3, 1, Picture(dot, ColourFormat::TrueColour), false);
+    const QImage shot = scene.Shot();
+    const QImage& pixels = scene.image->picture().image();
+    for (const QPoint p : {QPoint(2, 1), QPoint(0, 0), QPoint(5, 3)}) {
+        EXPECT_EQ(shot.pixel(p), blue);
+        EXPECT_EQ(pixels.pixel(p), blue);
+    }
+    EXPECT_EQ(shot.pixel(3, 1), kInk);
+    EXPECT_EQ(pixels.pixel(3, 1), kInk);
+}
+
 TEST(ImageComponentTest, HiddenComponentPaintsNothingButCanStillBeDrawn)
 {
     Scene scene;
