@@ -108,15 +108,17 @@ private:
 // The smallest rectangle holding every pixel that shows; empty when there is none.
 QRect ShownBounds(const QImage& image, const SeeThroughPixels& pixels)
 {
-    int left = image.width(), right = -1, top = -1, bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width();
+    const int height = image.height();
+    int left = width, right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < height; ++y) {
         const uchar* row = pixels.Row(y);
         int x = 0;
-        while (x < image.width() && pixels.At(row, x) == 0u)
+        while (x < width && pixels.At(row, x) == 0u)
             ++x;
-        if (x == image.width())
+        if (x == width)
             continue;
-        int last = image.width() - 1;
+        int last = width - 1;
         while (pixels.At(row, last) == 0u)
             --last;
         left = std::min(left, x);
@@ -130,30 +132,35 @@ QRect ShownBounds(const QImage& image, const SeeThroughPixels& pixels)
 
 }  // namespace
 
-const QImage& TImage::SeeThroughImage() const
+const TImage::SeeThroughCopy& TImage::SeeThroughImage() const
 {
     const QImage& image = picture_.shownImage();
     const QRgb key = picture_.SeeThroughColour();
-    if (seeThroughKey_ != image.cacheKey() || seeThroughColour_ != key) {
-        const SeeThroughPixels pixels(image, key);
-        // Only the box around the pixels that show is kept: the title's words are mostly see-through.
-        const QRect bounds = ShownBounds(image, pixels);
-        // The title's flashing word changes picture five times a second: its copy is rewritten in place rather
-        // than allocated afresh each time.
-        if (seeThroughCache_.size() != bounds.size())
-            seeThroughCache_ = bounds.isEmpty() ? QImage() : QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < bounds.height(); ++y) {
-            const uchar* from = pixels.Row(bounds.y() + y);
-            auto* to = reinterpret_cast<QRgb*>(seeThroughCache_.scanLine(y));
-            for (int x = 0; x < bounds.width(); ++x) {
-                to[x] = pixels.At(from, bounds.x() + x);
-            }
+    for (const std::size_t i : {newestCopy_, 1 - newestCopy_}) {
+        if (seeThroughCopies_[i].key == image.cacheKey() && seeThroughCopies_[i].colour == key) {
+            newestCopy_ = i;
+            return seeThroughCopies_[i];
         }
-        seeThroughBounds_ = bounds;
-        seeThroughKey_ = image.cacheKey();
-        seeThroughColour_ = key;
     }
-    return seeThroughCache_;
+    // The older copy makes way; its pixels are rewritten in place when the size allows.
+    newestCopy_ = 1 - newestCopy_;
+    SeeThroughCopy& copy = seeThroughCopies_[newestCopy_];
+    const SeeThroughPixels pixels(image, key);
+    // Only the box around the pixels that show is kept: the title's words are mostly see-through.
+    const QRect bounds = ShownBounds(image, pixels);
+    if (copy.image.size() != bounds.size())
+        copy.image = bounds.isEmpty() ? QImage() : QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < bounds.height(); ++y) {
+        const uchar* from = pixels.Row(bounds.y() + y);
+        auto* to = reinterpret_cast<QRgb*>(copy.image.scanLine(y));
+        for (int x = 0; x < bounds.width(); ++x) {
+            to[x] = pixels.At(from, bounds.x() + x);
+        }
+    }
+    copy.bounds = bounds;
+    copy.key = image.cacheKey();
+    copy.colour = key;
+    return copy;
 }
 
 void TImage::paintEvent(QPaintEvent* event)
@@ -180,11 +187,11 @@ void TImage::paintEvent(QPaintEvent* event)
         }
         return;
     }
-    const QImage& shown = SeeThroughImage();
+    const SeeThroughCopy& shown = SeeThroughImage();
     for (const QRect& dirty : event->region()) {
-        const QRect part = dirty & seeThroughBounds_;
+        const QRect part = dirty & shown.bounds;
         if (!part.isEmpty()) {
-            painter.drawImage(part, shown, part.translated(-seeThroughBounds_.topLeft()));
+            painter.drawImage(part, shown.image, part.translated(-shown.bounds.topLeft()));
         }
     }
 }

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -71,15 +73,21 @@ private:
     friend class TCanvas;
     void ApplyAutoSize();
     void UpdateOpaque();
-    // The part of the picture that shows, with its see-through pixels made fully transparent, rebuilt only
-    // when the pixels change; it covers seeThroughBounds_ of the picture.
-    const QImage& SeeThroughImage() const;
+    // The part of a picture that shows, with its see-through pixels made fully transparent: image covers
+    // bounds of the picture whose pixels had key and see-through colour colour.
+    struct SeeThroughCopy {
+        QImage image;
+        QRect bounds;
+        qint64 key = 0;
+        QRgb colour = 0;
+    };
+    // The copy for the picture as it is now, made only when its pixels have changed. The last two are kept:
+    // the title's flashing word takes turns between two pictures five times a second.
+    const SeeThroughCopy& SeeThroughImage() const;
 
     Picture picture_;
     std::unique_ptr<TCanvas> canvas_;
     bool pressed_ = false;
-    mutable QImage seeThroughCache_;
-    mutable QRect seeThroughBounds_;
-    mutable qint64 seeThroughKey_ = 0;
-    mutable QRgb seeThroughColour_ = 0;
+    mutable std::array<SeeThroughCopy, 2> seeThroughCopies_;
+    mutable std::size_t newestCopy_ = 0;
 };

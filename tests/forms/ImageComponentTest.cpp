@@ -133,7 +133,8 @@ Picture InkAt(std::initializer_list<QPoint> points, bool indexed)
 TEST(ImageComponentTest, TransparentPaintShowsExactlyTheInkWhereverItLies)
 {
     // One component takes each picture in turn, so a picture whose ink lies elsewhere in a box of the same
-    // size, or that has no ink at all, follows one that had.
+    // size, or that has no ink at all, follows one that had; and takes turns between two, as the flashing
+    // word does.
     for (const bool indexed : {false, true}) {
         const struct {
             const char* label;
@@ -147,7 +148,8 @@ TEST(ImageComponentTest, TransparentPaintShowsExactlyTheInkWhereverItLies)
         };
         Scene scene;
         scene.image->Transparent = true;
-        for (const auto& c : cases) {
+        for (const int i : {0, 1, 0, 1, 2, 3, 2, 3, 4, 0, 4}) {
+            const auto& c = cases[i];
             scene.image->SetPicture(c.picture);
             const QImage shot = scene.Shot();
             for (int y = 0; y < 10; ++y) {
