@@ -1,6 +1,5 @@
 // The program's start-up steps, in their order.
 #include "Program.h"
-#include "/tmp/mark.h"
 
 #include "assets/Pictures.h"
 #include "assets/sprites.h"
@@ -17,21 +16,17 @@ Program::Program(Clock& clock) : random(clock)
 
     titlefrm = std::make_unique<Ttitlefrm>(titleState, random);
     application.AddForm(*titlefrm);
-    TMark("title");
     // Creating the main window opens ".\game.mus" and starts the music, before any window is on screen.
     Form1 = std::make_unique<TForm1>(random);
     application.AddForm(*Form1);
-    TMark("form1");
     sprite = std::make_unique<Tsprite>();
     application.AddForm(*sprite);
     Form2 = std::make_unique<TForm2>();
     application.AddForm(*Form2);
     Form1->Attach(*sprite, *Form2, *titlefrm, &application);
     titlefrm->Attach(*sprite, *Form1);
-    TMark("sprite+form2");
     gamepads = Gamepads::Start([form = Form1.get()](PadCommand command) { SendPadCommand(*form, command); });
 
-    TMark("pads");
     Form1->rules().gameActive = false;
     // Qt paints every widget into an off-screen buffer and copies it in one step, so no window needs
     // double buffering switched on.

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "Program.h"
-#include "/tmp/mark.h"
 #include "audio/real/LayerSettings.h"
 #include "ui/game.h"
 
@@ -42,19 +41,16 @@ void PreferXWaylandOnWayland()
 
 int main(int argc, char* argv[])
 {
-    TMark("main");
     PreferXWaylandOnWayland();
     platformMessages = qInstallMessageHandler(ReportMissingWindowSystem);
     // The sound output and the main window's music get ready on a thread of their own while the window system
     // is set up; the first audio call waits for them.
     vextil::audio::WarmUp(kMusicFile);
     QApplication qt(argc, argv);
-    TMark("qapp");
     qInstallMessageHandler(platformMessages);
     // Ties the windows to the installed desktop entry (its name and icon) on desktops that look it up.
     QGuiApplication::setDesktopFileName(QStringLiteral("vextil"));
     MonotonicClock clock;
     Program program(clock);
-    TMark("program");
     return program.Run();
 }

@@ -6,7 +6,6 @@
 #include "audio/real/PreparedModule.h"
 
 #include <mutex>
-#include "/tmp/mark.h"
 #include <string>
 #include <thread>
 
@@ -48,9 +47,7 @@ auto Locked(Call call) {
     if (!state.warmUp.joinable()) {
         return call(state.layer);
     }
-    TMark("join-start");
     state.warmUp.join();
-    TMark("join-end");
     state.layer.Adopt(std::move(state.prepared));
     auto answer = call(state.layer);
     // After the first call, which may have opened a device of its own on SDL's audio as it was set up.
@@ -74,13 +71,10 @@ void WarmUp(const char* likelySong) {
         return;
     }
     state.warmUp = std::thread([&state, song = std::string(likelySong != nullptr ? likelySong : "")] {
-        TMark("warm-start");
         state.subsystemHeld = OutputDevice::HoldSubsystem();
-        TMark("warm-sdl");
         if (!song.empty()) {
             state.prepared = PreparedModule::Read(song.c_str());
         }
-        TMark("warm-end");
     });
 }
 
@@ -105,7 +99,7 @@ const char* BASS_GetDeviceDescription(BassDword device) {
 }
 
 BassBool BASS_Init(std::int32_t device, BassDword, BassDword, BassWindow) {
-    TMark("init"); auto r = Locked([&](AudioLayer& layer) { return AsBool(layer.Init(device)); }); TMark("init-end"); return r;
+    return Locked([&](AudioLayer& layer) { return AsBool(layer.Init(device)); });
 }
 
 BassBool BASS_Start() {
@@ -136,7 +130,7 @@ BassHandle BASS_MusicLoad(BassBool mem, const void* file, BassDword offset, Bass
     if (mem != 0 || offset != 0 || length != 0) {
         return 0;
     }
-    TMark("load"); auto r = Locked([&](AudioLayer& layer) { return layer.LoadModule(static_cast<const char*>(file), flags); }); TMark("load-end"); return r;
+    return Locked([&](AudioLayer& layer) { return layer.LoadModule(static_cast<const char*>(file), flags); });
 }
 
 BassHandle BASS_StreamCreateURL(const char* url, BassDword offset, BassDword flags, const char* save) {

@@ -1,6 +1,5 @@
 // The application object: principal window, message loop, title, icon and minimising together.
 #include "forms/Application.h"
-#include "/tmp/mark.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -48,7 +47,6 @@ int TApplication::Run()
         mainForm->show();
     if (terminated)
         return 0;
-    TMark("shown");
     return QApplication::exec();
 }
 

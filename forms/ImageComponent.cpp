@@ -1,6 +1,5 @@
 // The image component: shows its picture at 0, 0, leaving out the see-through colour when Transparent is set.
 #include "forms/ImageComponent.h"
-#include "/tmp/mark.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -165,7 +164,6 @@ const TImage::SeeThroughCopy& TImage::SeeThroughImage() const
 
 void TImage::paintEvent(QPaintEvent* event)
 {
-    static bool first = true; if (first) { first = false; TMark("firstpaint"); }
     if (picture_.isNull()) {
         return;
     }

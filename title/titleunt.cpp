@@ -1,6 +1,5 @@
 // The title window's components, slides, flashing word, falling tiles and key handler.
 #include "title/titleunt.h"
-#include "/tmp/mark.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -96,7 +95,6 @@ Ttitlefrm::~Ttitlefrm() = default;
 void Ttitlefrm::CreateComponents()
 {
     // Children paint in the order they are made, each over the ones before.
-    TMark("t-ctor");
     bgimage = new TImage(this, QRect(0, 0, kWidthPx, kHeightPx));
     torvane = CreateWord(this, QRect(0, 0, 800, 150), QStringLiteral("torvane"), true);
     mardle = CreateWord(this, QRect(-8, 416, 800, 150), QStringLiteral("mardle"), true);
@@ -104,9 +102,7 @@ void Ttitlefrm::CreateComponents()
     vextil1 = CreateWord(this, QRect(112, 136, 105, 105), QStringLiteral("vextil1"), false);
     vextil2 = CreateWord(this, QRect(88, 408, 105, 105), QStringLiteral("vextil2"), false);
 
-    TMark("t-words");
     Label1 = new QLabel(QStringLiteral("Alpha Version"), this);
-    TMark("t-qlabel");
     Label1->setGeometry(720, 544, 65, 13);
     Label1->setFont(WindowFont());
     QPalette labelColours = Label1->palette();
@@ -114,9 +110,7 @@ void Ttitlefrm::CreateComponents()
     labelColours.setColor(QPalette::Window, Qt::black);
     Label1->setPalette(labelColours);
     Label1->setAutoFillBackground(true);
-    TMark("t-palette");
     FitTextToWidth(*Label1);
-    TMark("t-label");
 
     Ani1 = CreateTimer(kFlashIntervalMs, &Ttitlefrm::Ani1Timer);
     torvanetimer = CreateTimer(kSlideIntervalMs, &Ttitlefrm::torvanetimerTimer);
@@ -164,13 +158,10 @@ void Ttitlefrm::torvanetimerTimer()
 
 void Ttitlefrm::FormShow()
 {
-    TMark("t-formshow");
     Enable(*torvanetimer);
     TCanvas& canvas = bgimage->Canvas();
     canvas.SetBrushColour(Qt::black);
-    TMark("t-canvas");
     canvas.FloodFillBorder(0, 0, Qt::black);
-    TMark("t-flood");
     Enable(*Ani1);
     Enable(*Ani2);
     Enable(*vextiltimer1);
@@ -250,7 +241,6 @@ void Ttitlefrm::showEvent(QShowEvent* event)
     // Only a show by the program; a restore by the window system is not a new showing.
     if (!event->spontaneous())
         FormShow();
-    TMark("t-showevent-end");
 }
 
 void Ttitlefrm::keyPressEvent(QKeyEvent* event)

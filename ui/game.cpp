@@ -1,6 +1,5 @@
 // The main window: its layout, the drawing of the well and the preview, and the handlers that drive a game.
 #include "ui/game.h"
-#include "/tmp/mark.h"
 
 #include "assets/Pictures.h"
 #include "assets/sprites.h"
@@ -94,7 +93,6 @@ void TForm1::CreateComponents() {
     closeimage = CreateImage(this, QRect(760, 8, 20, 20), "closeimage", false, false);
     gameboardbox = CreateImage(this, QRect(290, 86, 200, 400), nullptr, false, false);
 
-    TMark("f1-images");
     Button3 = new QPushButton(QStringLiteral("Start"), this);
     Button3->setGeometry(80, 512, 75, 25);
     Button3->setAutoDefault(true);  // Enter presses it while it has the focus
@@ -128,9 +126,7 @@ void TForm1::Attach(Tsprite& sprite, TForm2& form2, QWidget& principalWindow, TA
 
 void TForm1::FormCreate() {
     // The layer takes no window handle on this platform.
-    TMark("f1-comps");
     audioObject_ = std::make_unique<TAudioObject>(nullptr);
-    TMark("f1-audioobj");
     audioObject_->Play(kMusicFile);
 }
 

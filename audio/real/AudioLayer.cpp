@@ -1,6 +1,5 @@
 // The audio calls' state machine over the mixer and the output device.
 #include "audio/real/AudioLayer.h"
-#include "/tmp/mark.h"
 
 #include "audio/real/ModuleSource.h"
 #include "audio/real/StreamLoader.h"
@@ -58,9 +57,7 @@ bool AudioLayer::Init(std::int32_t device) {
     // The device first: while it is open SDL's audio stays set up, so listing the devices does not set it up
     // and tear it down again (which, on a sound server, means connecting to it each time).
     const bool opened = outputWanted_ && device_.Open(device, mixer_);
-    TMark("opened");
     RefreshDescriptions();
-    TMark("described");
     if (!outputWanted_) {
         return true;
     }

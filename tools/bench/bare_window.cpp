@@ -5,22 +5,17 @@
 #include <QLabel>
 #include <QScreen>
 #include <QWidget>
-#include "/tmp/mark.h"
-#include <QPainter>
-struct L : QLabel { using QLabel::QLabel; void paintEvent(QPaintEvent* e) override { static bool f=true; if(f){f=false;TMark("firstpaint");} QLabel::paintEvent(e);} };
 
 int main(int argc, char* argv[])
 {
-    TMark("main");
     QApplication qt(argc, argv);
-    TMark("qapp");
     QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
     window.setFixedSize(792, 566);
     QPalette colours = window.palette();
     colours.setColor(QPalette::Window, Qt::black);
     window.setPalette(colours);
     window.setAutoFillBackground(true);
-    L label(QStringLiteral("Alpha Version"), &window);
+    QLabel label(QStringLiteral("Alpha Version"), &window);
     label.setGeometry(720, 544, 65, 13);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
@@ -32,8 +27,6 @@ int main(int argc, char* argv[])
         const QRect desktop = screen->geometry();
         window.move(desktop.x() + (desktop.width() - 792) / 2, desktop.y() + (desktop.height() - 566) / 2);
     }
-    TMark("built");
     window.show();
-    TMark("shown");
     return QApplication::exec();
 }
