@@ -1,6 +1,8 @@
 // The program's start-up steps, in their order.
 #include "Program.h"
 
+#include <QTimer>
+
 #include "assets/Pictures.h"
 #include "assets/sprites.h"
 #include "input/Gamepads.h"
@@ -25,7 +27,11 @@ Program::Program(Clock& clock) : random(clock)
     application.AddForm(*Form2);
     Form1->Attach(*sprite, *Form2, *titlefrm, &application);
     titlefrm->Attach(*sprite, *Form1);
-    gamepads = Gamepads::Start([form = Form1.get()](PadCommand command) { SendPadCommand(*form, command); });
+    // Pads are looked for once the title screen is up: starting SDL's controller support (its device scan and
+    // controller database) would otherwise hold back the first frame, and a player reaches for a pad later.
+    QTimer::singleShot(kPadStartDelayMs, Form1.get(), [this] {
+        gamepads = Gamepads::Start([form = Form1.get()](PadCommand command) { SendPadCommand(*form, command); });
+    });
 
     Form1->rules().gameActive = false;
     // Qt paints every widget into an off-screen buffer and copies it in one step, so no window needs

@@ -17,6 +17,8 @@ class Ttitlefrm;
 class Program {
 public:
     static constexpr const char* kTitle = "Torvane Mardle Vextil";
+    // How long after the start-up steps the pads are first looked for.
+    static constexpr int kPadStartDelayMs = 500;
 
     // Runs every start-up step before the message loop; a QApplication must exist. The music starts here,
     // as the main window is created. clock seeds the generator that the tiles and the pieces draw from.
@@ -37,6 +39,7 @@ public:
     std::unique_ptr<TForm1> Form1;
     std::unique_ptr<Tsprite> sprite;
     std::unique_ptr<TForm2> Form2;
-    // The pads, feeding the main window; null when SDL cannot read game controllers here.
+    // The pads, feeding the main window; null until they are first looked for, and when SDL cannot read game
+    // controllers here.
     std::unique_ptr<Gamepads> gamepads;
 };

@@ -3,6 +3,8 @@
 
 #include <QColor>
 
+#include "forms/BmpReader.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -100,7 +102,11 @@ Picture Picture::FromBmp(const QByteArray& data)
     case 32: format = ColourFormat::TrueColour; break;
     default: return {};
     }
-    const QImage image = QImage::fromData(data, "BMP");
+    // The game's own pictures are all plain bitmaps; Qt reads whatever else there may be.
+    QImage image = ReadPlainBmp(data);
+    if (image.isNull()) {
+        image = QImage::fromData(data, "BMP");
+    }
     if (image.isNull()) {
         return {};
     }

@@ -1,7 +1,9 @@
 // Every binding property of the catalogue's pictures: size, stored colour format, see-through pixels.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QIcon>
+#include <QImage>
 
 #include <vector>
 
@@ -68,6 +70,10 @@ TEST_P(CatalogueTest, SizeFormatAndSeeThroughPixels)
     EXPECT_EQ(picture.height(), entry.height);
     EXPECT_EQ(picture.format(), entry.format);
     EXPECT_EQ(picture.image().format(), QImage::Format_RGB32);
+    // The game reads its own pictures itself; Qt's reader must see the same pixels in the file.
+    QFile file(QStringLiteral(":/images/%1.bmp").arg(QLatin1String(entry.name)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(picture.image(), QImage::fromData(file.readAll(), "BMP").convertToFormat(QImage::Format_RGB32));
     if (entry.seeThrough != 0) {
         EXPECT_EQ(picture.SeeThroughColour(), entry.seeThrough);
     }

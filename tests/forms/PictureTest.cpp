@@ -1,7 +1,6 @@
 // Reading stored bitmaps into pictures, their colour formats, and the see-through colour rule.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 
@@ -9,63 +8,11 @@
 #include <vector>
 
 #include "forms/Picture.h"
+#include "tests/forms/TestBitmaps.h"
 
 namespace {
 
-void PutU16(QByteArray& out, unsigned value)
-{
-    out.append(char(value & 0xFF));
-    out.append(char((value >> 8) & 0xFF));
-}
-
-void PutU32(QByteArray& out, std::uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.append(char((value >> shift) & 0xFF));
-    }
-}
-
-// A small uncompressed bottom-up bitmap file; pixels are palette indices (or 0xRRGGBB for 24 bits), top row first.
-QByteArray MakeBmp(int bits, int width, int height, const std::vector<QRgb>& palette, const std::vector<unsigned>& pixels)
-{
-    const int rowBytes = ((width * bits + 31) / 32) * 4;
-    const int entries = bits == 24 ? 0 : 1 << bits;
-    QByteArray out("BM");
-    PutU32(out, std::uint32_t(54 + 4 * entries + rowBytes * height));
-    PutU32(out, 0);
-    PutU32(out, std::uint32_t(54 + 4 * entries));
-    PutU32(out, 40);
-    PutU32(out, std::uint32_t(width));
-    PutU32(out, std::uint32_t(height));
-    PutU16(out, 1);
-    PutU16(out, unsigned(bits));
-    for (int i = 0; i < 6; ++i) {
-        PutU32(out, 0);
-    }
-    for (int i = 0; i < entries; ++i) {
-        const QRgb c = i < int(palette.size()) ? palette[std::size_t(i)] : 0;
-        out.append(char(qBlue(c)));
-        out.append(char(qGreen(c)));
-        out.append(char(qRed(c)));
-        out.append(char(0));
-    }
-    for (int y = height - 1; y >= 0; --y) {
-        QByteArray row(rowBytes, '\0');
-        for (int x = 0; x < width; ++x) {
-            const unsigned value = pixels[std::size_t(y * width + x)];
-            if (bits == 24) {
-                row[3 * x] = char(value & 0xFF);
-                row[3 * x + 1] = char((value >> 8) & 0xFF);
-                row[3 * x + 2] = char((value >> 16) & 0xFF);
-            } else {
-                const int bit = x * bits;
-                row[bit / 8] = char(row[bit / 8] | char(value << (8 - bits - bit % 8)));
-            }
-        }
-        out.append(row);
-    }
-    return out;
-}
+using test_bitmaps::MakeBmp;
 
 struct FormatCase {
     const char* label;

@@ -69,6 +69,13 @@ TEST_F(StartupTest, CreatesTheWindowsInOrderAndStartsTheMusicBeforeAnyIsShown)
     EXPECT_FALSE(state.vextilToggle);
 }
 
+TEST_F(StartupTest, PadsAreLookedForOnlyOnceTheMessageLoopRuns)
+{
+    Program program(clock);
+    EXPECT_EQ(program.gamepads, nullptr) << "no controller start-up before the first frame";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return program.gamepads != nullptr; }, 20 * Program::kPadStartDelayMs));
+}
+
 TEST_F(StartupTest, FallingTilesLieWithinTheTitleWindowForAnyClock)
 {
     const std::uint32_t counters[] = {0u, 1u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0x2468ACE1u};
