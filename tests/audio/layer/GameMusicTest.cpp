@@ -1,4 +1,6 @@
 // The game's own music: a module of a minute or more that is heard throughout.
+#include <cstdlib>
+
 #include "audio/real/LayerSettings.h"
 #include "tests/audio/layer/LayerFixture.h"
 
@@ -36,8 +38,11 @@ TEST_F(LayerTest, CallsMadeWhileTheLibrariesWarmUpAnswerAsWithout) {
         BassDword songLength;
         BassHandle stream;
     };
+    // The warm-up thread reads the driver's name as it sets SDL's audio up: it is named before the thread starts,
+    // not while it may be reading it, and not left to whatever an earlier test set (a disk file long gone).
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     const auto answer = [&] {
-        InitDummy();
+        EXPECT_NE(BASS_Init(-1, 44100, 0, nullptr), 0);
         const BassHandle module = BASS_MusicLoad(0, music.c_str(), 0, 0, kBassMusicRamp);
         const BassHandle other = BASS_MusicLoad(0, song.c_str(), 0, 0, 0);
         const Answers answers{BASS_MusicGetLength(module, -1), BASS_MusicGetLength(other, -1),
