@@ -4,6 +4,7 @@
 #include "audio/real/LayerSettings.h"
 #include "audio/real/OutputDevice.h"
 #include "audio/real/PreparedModule.h"
+#include "audio/real/SoundLibraries.h"
 
 #include <mutex>
 #include <string>
@@ -71,6 +72,7 @@ void WarmUp(const char* likelySong) {
         return;
     }
     state.warmUp = std::thread([&state, song = std::string(likelySong != nullptr ? likelySong : "")] {
+        LoadSoundLibraries();
         state.subsystemHeld = OutputDevice::HoldSubsystem();
         if (!song.empty()) {
             state.prepared = PreparedModule::Read(song.c_str());

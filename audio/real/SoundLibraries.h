@@ -1,0 +1,15 @@
+// SDL2, libopenmpt, libsndfile and libsamplerate, loaded while the game starts instead of before it: linked
+// in, they and the thirty-odd libraries they bring were mapped and set up before the program's first line,
+// a tenth of the time to the title's first frame. The program calls their functions as usual; each call goes
+// through the loaded library, and answers as the library does when it has nothing for the caller (no device,
+// no file) when the library is not installed.
+#pragma once
+
+namespace vextil::audio {
+
+// Loads the four libraries once, from whichever thread asks first; later calls wait for that load and return
+// at once. False when any of them, or any function the game calls in it, is missing: then the calls into that
+// library give their failure answers and the game runs silent (and without pads, for SDL).
+bool LoadSoundLibraries();
+
+}  // namespace vextil::audio
