@@ -21,7 +21,13 @@ int InitAudioSubsystem() {
 
 OutputDevice::~OutputDevice() { Close(); }
 
-bool OutputDevice::HoldSubsystem() { return InitAudioSubsystem() == 0; }
+bool OutputDevice::HoldSubsystem() {
+    const bool held = InitAudioSubsystem() == 0;
+    // Holding is a warm-up thread's job. SDL frees what it keeps for a thread (its error message) only for the
+    // threads it made itself; anyone else's would be lost when the thread ends.
+    SDL_TLSCleanup();
+    return held;
+}
 
 void OutputDevice::ReleaseSubsystem() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
 

@@ -36,6 +36,7 @@ constexpr std::array<const char*, kLibraryCount> kLibraryFiles = {"libSDL2-2.0.s
     X(kSdl, void, SDL_LockAudioDevice, (SDL_AudioDeviceID dev), (dev), void()) \
     X(kSdl, void, SDL_UnlockAudioDevice, (SDL_AudioDeviceID dev), (dev), void()) \
     X(kSdl, SDL_AudioStatus, SDL_GetAudioDeviceStatus, (SDL_AudioDeviceID dev), (dev), SDL_AUDIO_STOPPED) \
+    X(kSdl, void, SDL_TLSCleanup, (void), (), void()) \
     X(kSdl, int, SDL_PollEvent, (SDL_Event* event), (event), 0) \
     X(kSdl, SDL_GameController*, SDL_GameControllerOpen, (int joystick_index), (joystick_index), nullptr) \
     X(kSdl, void, SDL_GameControllerClose, (SDL_GameController* controller), (controller), void()) \
