@@ -5,6 +5,10 @@
 #include <QHash>
 #include <QPixmap>
 
+#include <mutex>
+#include <thread>
+#include <utility>
+
 // Registers the compiled-in pictures; the resource object lives in a static library, so nothing would pull it in.
 static void InitPictureResources()
 {
@@ -27,7 +31,46 @@ Picture ReadResource(const QString& name)
     return Picture::FromBmp(file.readAll());
 }
 
+// The catalogue as a thread of its own read it while the program started, until LoadPicture takes it over.
+struct ReadAhead {
+    std::mutex mutex;
+    std::thread reader;
+    QHash<QString, Picture> pictures;   // the reader's until it is joined
+};
+
+// Never destroyed: a reader nobody waited for must not end the program as it exits.
+ReadAhead& Ahead()
+{
+    static ReadAhead* const ahead = new ReadAhead;
+    return *ahead;
+}
+
+// The pictures read ahead, once the reader has finished; empty when none was started or they were taken.
+QHash<QString, Picture> TakeReadAhead()
+{
+    ReadAhead& ahead = Ahead();
+    const std::lock_guard lock(ahead.mutex);
+    if (ahead.reader.joinable()) {
+        ahead.reader.join();
+    }
+    return std::exchange(ahead.pictures, {});
+}
+
 }  // namespace
+
+void ReadPicturesAhead()
+{
+    ReadAhead& ahead = Ahead();
+    const std::lock_guard lock(ahead.mutex);
+    if (ahead.reader.joinable()) {
+        return;
+    }
+    ahead.reader = std::thread([&ahead] {
+        for (const QString& name : PictureNames()) {
+            ahead.pictures.insert(name, ReadResource(name));
+        }
+    });
+}
 
 QStringList PictureNames()
 {
@@ -43,6 +86,12 @@ Picture LoadPicture(const QString& name)
     }
     // Components showing the same picture share one copy of its pixels until one of them draws on it.
     static QHash<QString, Picture> loaded;
+    const QHash<QString, Picture> readAhead = TakeReadAhead();
+    for (auto read = readAhead.begin(); read != readAhead.end(); ++read) {
+        if (!loaded.contains(read.key())) {
+            loaded.insert(read.key(), read.value());
+        }
+    }
     const auto found = loaded.constFind(name);
     if (found != loaded.constEnd()) {
         return *found;

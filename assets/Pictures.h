@@ -12,6 +12,11 @@
 // a null picture for any other name.
 Picture LoadPicture(const QString& name);
 
+// Reads and decodes the whole catalogue on a thread of its own, which the first LoadPicture waits for: the
+// program asks for it before Qt starts, so the pictures are ready by the time its windows are made. Safe to
+// call before a QApplication exists; a second call does nothing.
+void ReadPicturesAhead();
+
 // Every name LoadPicture knows, in catalogue order.
 QStringList PictureNames();
 
