@@ -5,22 +5,23 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 
 namespace {
 
 MessageBoxAnswerer* currentAnswerer = nullptr;
 
-// Where Qt puts the box when it shows it: centred over its parent window at the size it takes on screen, which
-// a box only works out while it is shown. Found with an identical box that is shown off screen.
-QPoint CentredPosition(QWidget* parent, const QString& caption, const QString& text) {
+// Where and how big Qt makes the box when it shows it: centred over its parent window at the size it takes on
+// screen, which a box only works out while it is shown. Found with an identical box that is shown off screen.
+QRect ShownGeometry(QWidget* parent, const QString& caption, const QString& text) {
     QMessageBox probe(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
     probe.setWindowModality(Qt::NonModal);
     probe.setAttribute(Qt::WA_DontShowOnScreen);
     probe.show();
-    const QPoint position = probe.pos();
+    const QRect geometry(probe.pos(), probe.size());
     probe.hide();
-    return position;
+    return geometry;
 }
 
 }  // namespace
@@ -41,9 +42,14 @@ void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     if (OnX11()) {
-        // weston's window manager for XWayland takes a window's place from where it was made and ignores later
-        // moves, and places a window transient for a shown one by itself: the box is made where it will show.
-        box.move(CentredPosition(parent, caption, text));
+        // weston's window manager for XWayland opens a window where X has it when the window asks to be mapped,
+        // and ignores later moves. Until then it answers any resize or move of the window by putting it at the
+        // corner of the screen, and whether the box opened there or centred depended on which it saw first. So
+        // the box's X window is made at the place and size it shows at, and Qt has nothing to change before
+        // mapping it. weston also places a window transient for a shown one by itself.
+        const QRect shown = ShownGeometry(parent, caption, text);
+        box.resize(shown.size());
+        box.move(shown.topLeft());
         PlaceDialogItself(box);
     }
     if (currentAnswerer != nullptr) {

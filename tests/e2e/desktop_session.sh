@@ -81,7 +81,7 @@ else
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -m 0700 "$XDG_RUNTIME_DIR"
   weston --backend=x11-backend.so --xwayland --use-pixman --width=1024 --height=768 --socket=wayland-vextil \
-    --log="$work/weston.log" &
+    --log="$work/weston.log" --logger-scopes=log,xwm-wm-x11 &
   helpers+=($!)
   export WAYLAND_DISPLAY=wayland-vextil
   xwayland_named() { grep -q 'xserver listening on display' "$work/weston.log"; }
@@ -238,6 +238,20 @@ box_over_main() {
   [ "$bx" -ge "$mx" ] && [ "$by" -ge "$my" ] && [ $((bx + bw)) -le $((mx + mw)) ] && [ $((by + bh)) -le $((my + mh)) ]
 }
 if [ "$mode" = weston ]; then
+  # weston's window manager opens a window where X has it at its map request, and puts a window that asks to be
+  # moved or resized before then at the corner of the screen: whether such a box opens over the main window is a
+  # race, so its log of the X requests it was sent must show none for the box between its making and its mapping.
+  before_map() {
+    awk -v w="$box_id" '
+      index($0, "XCB_CREATE_NOTIFY (window " w ",") {made = 1}
+      made && index($0, "XCB_CONFIGURE_REQUEST (window " w ")") {asked = $0; exit}
+      made && index($0, "XCB_MAP_REQUEST (window " w ",") {mapped = 1; exit}
+      END {
+        if (asked != "") {print "asked to be moved or resized before it was mapped: " asked; exit 1}
+        if (!mapped) {print "was not made and mapped by weston'"'"'s window manager, by its log"; exit 1}
+      }' "$work/weston.log"
+  }
+  seen=$(before_map) || fail "the game-over box $seen"
   # weston shows the box where it places it without always telling X, whose idea of the box's place can stay
   # where the box was made: there the screen alone tells, so the box is looked for centred over the main window.
   read -r _ _ bw bh < <(geometry "$box_id")
