@@ -139,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LayerTest, AnEndedLongStreamStartsOverFromItsFirstFrame) {
     const std::string file = Write("again.wav", StreamFormat::Wav, Tone{44100, 2, 44100 * 3 / 2});
-    InitDisk();
+    // At the device's own pace: a driver without one could play the whole stream again between two calls of a
+    // busy test thread, and the positions read just after a start would be at its end.
+    InitDisk(true);
     const BassHandle stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, 0);
     ASSERT_NE(stream, 0u);
     const BassDword length = BASS_StreamGetLength(stream);
