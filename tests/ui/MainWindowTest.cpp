@@ -317,6 +317,9 @@ TEST(MainWindowKeys, EachKeyRunsItsOperationAndRedraws) {
         GameWindow game;
         ShowActive(game);
         game.StartWith({4, 4, 4});
+        // Gravity is stepped by hand: a tick of its own between the reference and the key (a slow run takes
+        // longer than its half second) would move the piece under the comparison.
+        game.form.movetimer->stop();
         for (int step = 0; step < 9; ++step) {
             game.form.movetimerTimer();
         }
