@@ -79,9 +79,14 @@ TEST_F(DeviceLossTest, ALostDeviceRunsOnSilentAndTheNextStartBringsTheMusicBack)
     ASSERT_NE(BASS_StreamPlay(stream, 1, 0), 0);
     ASSERT_TRUE(WaitForProgress(stream, 20s));
     ASSERT_TRUE(WaitForEnd(stream, 44100 * 4 / 4, 20s));
+    // The new device wrote its file anew from the start, at least the 0.22 s the position has passed less a block.
+    // The lost one is closed only once the new one is open and may add a last silent block at its own place
+    // further on, past 0.35 s; without the new device the file holds silence from the short while played before
+    // the loss. So 0.15 s to 0.22 s tells them apart.
     const auto heard = OutputFrom(output, 0);
-    ASSERT_GT(heard.size(), 4096u);
-    EXPECT_GT(Loudest({heard.end() - 4096, heard.end()}), 0.3f) << "the music is heard again";
+    constexpr std::size_t kFrom = 44100 * 15 / 100 * 2, kTo = 44100 * 22 / 100 * 2;
+    ASSERT_GE(heard.size(), kTo);
+    EXPECT_GT(Loudest({heard.begin() + kFrom, heard.begin() + kTo}), 0.3f) << "the music is heard again";
 }
 
 TEST_F(DeviceLossTest, WithNoDeviceToComeBackToTheMusicRunsOnSilent) {
