@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHash>
 #include <QPixmap>
+#include <QThread>
 
 #include <mutex>
 #include <thread>
@@ -60,6 +61,9 @@ QHash<QString, Picture> TakeReadAhead()
 
 void ReadPicturesAhead()
 {
+    // Qt takes the first thread that asks after its own thread (as making any object does) for the program's
+    // main thread; the caller claims that before the reader, which makes file objects, can.
+    QThread::currentThread();
     ReadAhead& ahead = Ahead();
     const std::lock_guard lock(ahead.mutex);
     if (ahead.reader.joinable()) {
