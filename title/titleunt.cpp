@@ -10,6 +10,8 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "assets/Pictures.h"
 #include "assets/sprites.h"
 #include "forms/Canvas.h"
@@ -43,16 +45,30 @@ QFont WindowFont()
 }
 
 // The label's box is fixed; where the face standing in for the window's font is wider than the one the box
-// was made for, the text is narrowed until it fits rather than cut off.
+// was made for, the text is narrowed, in steps of 2 % down to half, to the widest stretch that fits rather than
+// cut off (the narrowest when none fits). Each stretch tried loads a face of its own, so the search starts where
+// the full width's overshoot points instead of trying every step down from 100 %.
 void FitTextToWidth(QLabel& label)
 {
     constexpr int kNarrowestStretch = 50;
+    constexpr int kStep = 2;
     QFont font = label.font();
-    for (int stretch = 100; stretch >= kNarrowestStretch; stretch -= 2) {
+    const auto widthAt = [&](int stretch) {
         font.setStretch(stretch);
-        if (QFontMetrics(font).horizontalAdvance(label.text()) < label.width())
-            break;
+        return QFontMetrics(font).horizontalAdvance(label.text());
+    };
+    const auto fits = [&](int stretch) { return widthAt(stretch) < label.width(); };
+    int stretch = 100;
+    if (const int fullWidth = widthAt(100); fullWidth >= label.width()) {
+        // Widths grow with the stretch: below the proportional guess, then up while the next step still fits.
+        stretch = std::clamp((100 * label.width() / std::max(fullWidth, 1)) / kStep * kStep + kStep,
+                             kNarrowestStretch, 100 - kStep);
+        while (stretch > kNarrowestStretch && !fits(stretch))
+            stretch -= kStep;
+        while (stretch + kStep < 100 && fits(stretch + kStep))
+            stretch += kStep;
     }
+    font.setStretch(stretch);
     label.setFont(font);
 }
 

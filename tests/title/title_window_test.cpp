@@ -63,6 +63,13 @@ TEST_F(TitleWindowTest, WindowIsBorderlessBlackAndCarriesTheAlphaLabel)
     EXPECT_EQ(form.Label1->text(), "Alpha Version");
     EXPECT_EQ(form.Label1->geometry(), QRect(720, 544, 65, 13));
     EXPECT_LE(QFontMetrics(form.Label1->font()).horizontalAdvance(form.Label1->text()), 65) << "not cut off";
+    // Narrowed no more than it must be: the next wider step (2 %) would not fit.
+    const int stretch = form.Label1->font().stretch();
+    if (stretch != 100 && stretch != 0) {
+        QFont wider = form.Label1->font();
+        wider.setStretch(stretch + 2);
+        EXPECT_GE(QFontMetrics(wider).horizontalAdvance(form.Label1->text()), 65) << "stretch " << stretch;
+    }
     EXPECT_FALSE(form.vextil1->isVisible() || form.vextil2->isVisible());
     for (QTimer* timer : {form.Ani1, form.torvanetimer, form.mardletimer, form.vextiltimer1, form.Ani2})
         EXPECT_TRUE(timer->isActive()) << "every timer runs from creation";
