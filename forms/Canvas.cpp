@@ -144,6 +144,9 @@ void TCanvas::Draw(int x, int y, const Picture& picture, bool transparent)
     if (picture.isNull() || owner_.picture_.isNull()) {
         return;
     }
+    // The source's 32-bit pixels are made once, on the picture itself, not on every draw's handle of it (the
+    // title's blank tile, stored with two colours, was converted a hundred times a tick).
+    picture.image();
     // A shared handle on the source, so a picture drawn onto itself is read from its state before the draw.
     const Picture source = picture;
     DrawPicture(owner_.picture_.editableImage(), QPoint(x, y), source, transparent);

@@ -3,6 +3,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <array>
@@ -25,10 +26,25 @@ TImage::~TImage() = default;
 
 void TImage::SetPicture(const Picture& picture)
 {
+    const QRect shownBefore = ShownArea();
     picture_ = picture;
     ApplyAutoSize();
     UpdateOpaque();
-    update();
+    // Only what showed or shows now: the title's flashing word swaps pictures five times a second, and most
+    // of its box, and of the background beneath, is the same before and after.
+    update(QRegion(shownBefore).united(ShownArea()));
+}
+
+QRect TImage::ShownArea() const
+{
+    if (picture_.isNull()) {
+        return {};
+    }
+    if (!Transparent) {
+        return rect();
+    }
+    // Seen through, a picture of one colour shows nothing.
+    return picture_.SolidColour() ? QRect() : SeeThroughImage().bounds;
 }
 
 void TImage::ApplyAutoSize()

@@ -84,6 +84,8 @@ private:
     // The copy for the picture as it is now, made only when its pixels have changed. The last two are kept:
     // the title's flashing word takes turns between two pictures five times a second.
     const SeeThroughCopy& SeeThroughImage() const;
+    // The box of the component's pixels that show: all of it when opaque, the see-through copy's bounds if not.
+    QRect ShownArea() const;
 
     Picture picture_;
     std::unique_ptr<TCanvas> canvas_;

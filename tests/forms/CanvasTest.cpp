@@ -116,6 +116,26 @@ TEST(SeeThroughRuleTest, TwoColourPictureLeavesOutWhiteOnly)
     EXPECT_EQ(surface.pixel(0, 1), qRgb(0, 0, 0));
 }
 
+TEST(SeeThroughRuleTest, AnIndexedSourceIsConvertedOnceNotAtEveryDraw)
+{
+    // The title draws a two-colour tile a hundred times a tick: its 32-bit pixels are made on the first draw
+    // and kept by the picture, not remade on every draw's handle of it.
+    QImage indexed(2, 2, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    indexed.fill(1);
+    TImage tile(nullptr, QRect(0, 0, 2, 2));
+    tile.SetPicture(Picture(indexed, ColourFormat::TwoColour));
+    ASSERT_EQ(tile.picture().shownImage().format(), QImage::Format_Indexed8);
+    TImage surface(nullptr, QRect(0, 0, 4, 4));
+    surface.Canvas().Draw(0, 0, tile);
+    const QImage& kept = tile.picture().shownImage();
+    EXPECT_EQ(kept.format(), QImage::Format_RGB32);
+    const qint64 keptKey = kept.cacheKey();
+    surface.Canvas().Draw(2, 2, tile);
+    EXPECT_EQ(tile.picture().shownImage().cacheKey(), keptKey);
+    EXPECT_EQ(surface.picture().image().pixel(3, 3), qRgb(0, 0, 0));
+}
+
 TEST(SeeThroughRuleTest, UnsuitableSurfacesAreLeftUntouched)
 {
     const Picture picture = NoisyPicture(QSize(4, 4), 3);

@@ -1,6 +1,8 @@
 // The image component: blank surface on first use, AutoSize, Copy, painting with and without see-through, clicks.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -185,6 +187,39 @@ TEST(ImageComponentTest, WhatThePictureDoesNotCoverShowsWhatLiesBeneath)
             EXPECT_EQ(shot.pixel(beyond), kGround) << (transparent ? "see-through " : "opaque ") << beyond.x() << ", "
                                                    << beyond.y();
         }
+    }
+}
+
+TEST(ImageComponentTest, SwappingPicturesRepaintsWhatShowedAndWhatShowsNow)
+{
+    // A see-through component asks for its old ink and its new ink only; an opaque one for all of itself.
+    struct PaintSpy : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    };
+    for (const bool transparent : {true, false}) {
+        Scene scene;
+        scene.image->Transparent = transparent;
+        scene.image->SetPicture(InkAt({{1, 1}}, true));
+        scene.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(scene.window.get()));
+        QApplication::processEvents();
+        PaintSpy spy;
+        scene.image->installEventFilter(&spy);
+        scene.image->SetPicture(InkAt({{4, 2}, {5, 2}}, true));
+        QApplication::processEvents();
+        const QRegion expected = transparent ? QRegion(1, 1, 1, 1) + QRegion(4, 2, 2, 1) : QRegion(0, 0, 6, 4);
+        EXPECT_EQ(spy.painted, expected) << (transparent ? "see-through" : "opaque");
+        const QImage shot = scene.window->screen()->grabWindow(scene.window->winId()).toImage().convertToFormat(
+            QImage::Format_RGB32);
+        EXPECT_EQ(shot.pixel(1, 1), transparent ? kGround : kKey);
+        EXPECT_EQ(shot.pixel(4, 2), kInk);
+        EXPECT_EQ(shot.pixel(5, 2), kInk);
     }
 }
 
