@@ -1,13 +1,18 @@
-# vextil_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>] [LABELS <labels...>])
-# One GoogleTest binary registered as one CTest test, run headless: offscreen Qt, dummy audio.
+# vextil_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [AUDIO_LAYER real|fake] [ENV <VAR=value...>]
+#                 [LABELS <labels...>])
+# One GoogleTest binary registered as one CTest test, run headless: offscreen Qt, dummy audio. A binary that reaches
+# the audio engine or the layer names its layer (see cmake/AudioLayer.cmake).
 # Tests that start a thread (the real audio layer's, SDL's) carry the label "threads"; the ThreadSanitizer build
 # runs those, and any report fails the test.
 find_package(GTest REQUIRED)
 function(vextil_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT;AUDIO_LAYER" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(T_AUDIO_LAYER)
+    vextil_link_audio_layer(${T_NAME} ${T_AUDIO_LAYER})
+  endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)

@@ -6,4 +6,5 @@ add_executable(first_frame_probe ${CMAKE_CURRENT_LIST_DIR}/first_frame_probe.cpp
 target_link_libraries(first_frame_probe PRIVATE Qt6::Gui)
 # A long stream played to its end and started again through the engine and the real audio layer.
 add_executable(stream_probe ${CMAKE_CURRENT_LIST_DIR}/stream_probe.cpp)
-target_link_libraries(stream_probe PRIVATE vextil_audio vextil_bass Qt6::Core)
+target_link_libraries(stream_probe PRIVATE vextil_audio Qt6::Core)
+vextil_link_audio_layer(stream_probe real)
