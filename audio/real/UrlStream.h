@@ -1,4 +1,5 @@
-// An http:// or ftp:// stream: downloaded by libcurl on one thread, decoded on another, played while it comes.
+// An http:// or ftp:// stream: downloaded on one thread (UrlDownload), decoded on another (UrlDecoder), played
+// while it comes.
 #pragma once
 
 #include "audio/real/ChannelSource.h"
