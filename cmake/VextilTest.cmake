@@ -1,12 +1,13 @@
 # vextil_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [AUDIO_LAYER real|fake] [ENV <VAR=value...>]
-#                 [LABELS <labels...>])
+#                 [LABELS <labels...>] [REAL_TIME])
 # One GoogleTest binary registered as one CTest test, run headless: offscreen Qt, dummy audio. A binary that reaches
-# the audio engine or the layer names its layer (see cmake/AudioLayer.cmake).
+# the audio engine or the layer names its layer (see cmake/AudioLayer.cmake). A test that plays or waits in real
+# time (REAL_TIME) runs alone, so no other test's load on the machine's few cores gets into its timing.
 # Tests that start a thread (the real audio layer's, SDL's) carry the label "threads"; the ThreadSanitizer build
 # runs those, and any report fails the test.
 find_package(GTest REQUIRED)
 function(vextil_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT;AUDIO_LAYER" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "REAL_TIME" "NAME;TIMEOUT;AUDIO_LAYER" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
@@ -27,5 +28,8 @@ function(vextil_add_test)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp;${T_ENV}")
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  if(T_REAL_TIME)
+    set_tests_properties(${T_NAME} PROPERTIES RUN_SERIAL TRUE)
   endif()
 endfunction()

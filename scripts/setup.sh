@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs, and nothing when all are there.
-# Usage: setup.sh play   what building and running the game needs (scripts/play.sh)
+# Usage: setup.sh play   what building and running the game needs (scripts/play.sh, the desktop installation)
 #        setup.sh test   that, and what the tests, benchmarks, generators, sanitizer builds and the Debian
 #                        package need (scripts/test.sh); the default
 set -euo pipefail
