@@ -7,16 +7,22 @@
 #include "rules/Presentation.h"
 #include "rules/Random.h"
 
-// One game's state; the main window owns the single instance. No operation allocates memory.
-class GameRules {
-public:
-    GameRules(GamePresentation& presentation, RuntimeRandom& random);
-
-    // State, all zero at construction: no floor in the well and no game running.
+// One game's state, all zero at construction: no floor in the well and no game running. Copied and compared as
+// a whole, so a field added here is never left out.
+struct GameState {
     TPieceMatrix workPiece, rotateBuffer, nextPiece, currentPiece;
     TWell well;
     std::int32_t score = 0, lines = 0, pieceX = 0, pieceY = 0, prevX = 0, prevY = 0;
     bool gameActive = false;
+
+    bool operator==(const GameState&) const = default;
+};
+
+// The state with every rule operation on it; the main window owns the single instance. No operation allocates
+// memory.
+class GameRules : public GameState {
+public:
+    GameRules(GamePresentation& presentation, RuntimeRandom& random);
 
     // The well wholesale.
     void ResetWell();            // rows 1..23 empty, row 24 grey

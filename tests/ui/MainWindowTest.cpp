@@ -111,21 +111,6 @@ TWell ResetWell() {
     return well;
 }
 
-void CopyState(const GameRules& from, GameRules& to) {
-    to.workPiece = from.workPiece;
-    to.rotateBuffer = from.rotateBuffer;
-    to.nextPiece = from.nextPiece;
-    to.currentPiece = from.currentPiece;
-    to.well = from.well;
-    to.score = from.score;
-    to.lines = from.lines;
-    to.pieceX = from.pieceX;
-    to.pieceY = from.pieceY;
-    to.prevX = from.prevX;
-    to.prevY = from.prevY;
-    to.gameActive = from.gameActive;
-}
-
 enum class CellLook { Tile, Black, Panel };
 
 // Checks each preview cell against the queued piece: occupied cells show their tile (where the tile is not
@@ -323,18 +308,20 @@ TEST(MainWindowKeys, EachKeyRunsItsOperationAndRedraws) {
         for (int step = 0; step < 9; ++step) {
             game.form.movetimerTimer();
         }
+        // A score the window has not shown yet: only a redraw puts it on screen.
+        game.form.rules().score = 4321;
         ScriptedClock clock;
         clock.Script({CounterForShape(4)});
         RuntimeRandom random(clock);
         SilentPresentation silent;
         GameRules reference(silent, random);
-        CopyState(game.form.rules(), reference);
+        static_cast<GameState&>(reference) = game.form.rules();
         key.operation(reference);
-        // A score the window has not shown yet: only a redraw puts it on screen.
-        game.form.rules().score = 4321;
 
         QTest::keyClick(game.form.windowHandle(), key.key, key.modifiers);
 
+        EXPECT_TRUE(static_cast<const GameState&>(game.form.rules()) == reference) << "the state as a whole";
+        // The parts a key moves, on their own for a failure that says where.
         EXPECT_EQ(game.form.rules().well, reference.well);
         EXPECT_EQ(game.form.rules().pieceX, reference.pieceX);
         EXPECT_EQ(game.form.rules().pieceY, reference.pieceY);
