@@ -8,8 +8,13 @@
 #include <vector>
 
 #include "assets/Pictures.h"
+#include "tests/support/TestEntry.h"
 
 namespace {
+
+// As the program does: the reader thread starts before the application, so every test of the catalogue checks
+// the pictures it read.
+const test_support::TestEntry entry({.beforeApplication = ReadPicturesAhead});
 
 struct Entry {
     const char* name;

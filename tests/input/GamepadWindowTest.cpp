@@ -2,7 +2,7 @@
 // controller events from a virtual pad arrive, hot-plugged in and out, with no polling while no pad is open.
 #include "input/Gamepads.h"
 #include "input/MainWindowPad.h"
-#include "tests/ui/WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 
 #include "forms/MessageBox.h"
 #include "forms/VirtualKeys.h"

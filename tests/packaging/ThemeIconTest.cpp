@@ -1,7 +1,6 @@
 // The icon theme's pictures made from the program's icon: sizes, pixel-art scaling and the see-through background.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QIcon>
 #include <QSet>
 
@@ -91,10 +90,3 @@ TEST(ThemeIconTest, NoIconOrNoSizeGivesNoPicture)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QGuiApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

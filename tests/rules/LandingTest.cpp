@@ -234,7 +234,7 @@ TEST(EndGame, SwitchesControlsThenFillsCellByCellFromTheBottomThenShowsTheMessag
 }
 
 TEST(StartGame, DrawsTwoPiecesResetsTheCountersAndTheWellAndDraws) {
-    RulesFixture f({ReadingForShape(3), ReadingForShape(6)});
+    RulesFixture f({CounterForShape(3), CounterForShape(6)});
     // The state a finished game leaves behind.
     f.rules.well.bytes.fill(7);
     f.rules.score = 1956;

@@ -111,7 +111,7 @@ TEST(Moves, SidewaysIntoAnObstacleIsRefusedAndNeverLands) {
 }
 
 TEST(StepDown, FallsOneRowOrLandsWhereItRests) {
-    RulesFixture f({ReadingForShape(3)});
+    RulesFixture f({CounterForShape(3)});
     f.rules.ResetWell();
     f.rules.nextPiece = Shape(5);
     PlaceFalling(f.rules, Shape(4), 2, 17);
@@ -292,7 +292,7 @@ TEST(Entry, FirstMoveClearsWhatLiesUnderTheShapeAtTheEntryPosition) {
 TEST(Entry, APieceThatCannotLeaveTheEntryLandsThereAndOnlyTallOnesEndTheGame) {
     for (int shape = 1; shape <= 7; ++shape) {
         const bool flat = shape == 1 || shape == 7;
-        RulesFixture f({ReadingForShape(7)});
+        RulesFixture f({CounterForShape(7)});
         f.rules.ResetWell();
         f.rules.gameActive = true;
         SetRow(f.rules.well, 5, "...7777...");

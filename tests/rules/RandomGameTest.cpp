@@ -11,6 +11,7 @@
 #include <string>
 
 #include "rules/GameRules.h"
+#include "tests/rules/RulesTestSupport.h"
 
 namespace {
 std::size_t allocationCount = 0;
@@ -31,6 +32,8 @@ void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
+using namespace rules_test;
+
 constexpr std::array<std::int32_t, 6> kPoints{0, 50, 125, 312, 782, 1956};
 
 // Clock readings from the game's own seeded sequence.
@@ -41,16 +44,6 @@ public:
 
 private:
     std::mt19937& sequence_;
-};
-
-// Counts calls; records nothing that would allocate.
-class CountingPresentation final : public GamePresentation {
-public:
-    void DrawWell() override { ++draws; }
-    void DrawNextPiece() override { ++previews; }
-    void SwitchControlsForGameOver() override { ++switches; }
-    void ShowGameOverMessage() override { ++messages; }
-    int draws = 0, previews = 0, switches = 0, messages = 0;
 };
 
 // An independent model of where a landing writes the piece, to count the full rows it leaves.
@@ -117,23 +110,6 @@ private:
     TWell well_;
     TPieceMatrix piece_;
 };
-
-std::string MatrixFault(const TPieceMatrix& matrix) {
-    std::uint8_t code = 0;
-    bool column1 = false, row4 = false;
-    for (int i = 1; i <= 4; ++i) {
-        for (int j = 1; j <= 4; ++j) {
-            const std::uint8_t cell = matrix.cell(i, j);
-            if (cell == 0) continue;
-            if (cell > 7 || (code != 0 && cell != code)) return "mixed codes";
-            code = cell;
-            column1 = column1 || i == 1;
-            row4 = row4 || j == 4;
-        }
-    }
-    if (code == 0) return "empty";
-    return column1 && row4 ? "" : "not aligned";
-}
 
 // Names the operation in a failure message; formatted only when a check fails.
 struct Where {
@@ -248,7 +224,8 @@ TEST(RandomGames, KeepEveryInvariantAndNeverAllocate) {
     std::mt19937 sequence(20240611);
     SequenceClock clock(sequence);
     RuntimeRandom random(clock);
-    CountingPresentation presentation;
+    // Not watching the game, the presentation only counts its calls, and allocates nothing.
+    RecordingPresentation presentation;
     GameRules rules(presentation, random);
     RandomPlayer player(sequence);
 
@@ -258,7 +235,7 @@ TEST(RandomGames, KeepEveryInvariantAndNeverAllocate) {
     long totalCleared = 0;
     std::array<long, 24> landingsByRowsRemoved{};
     for (int game = 0; game < kGames; ++game) {
-        const int messagesBefore = presentation.messages;
+        const int messagesBefore = presentation.Count(Call::ShowGameOverMessage);
         std::size_t before = allocationCount;
         rules.StartGame();
         ruleAllocations += allocationCount - before;
@@ -290,7 +267,7 @@ TEST(RandomGames, KeepEveryInvariantAndNeverAllocate) {
             const std::int32_t scoreBefore = rules.score;
             const std::int32_t linesBefore = rules.lines;
             const TPieceMatrix queued = rules.nextPiece;
-            const int previewsBefore = presentation.previews;
+            const int previewsBefore = presentation.Count(Call::DrawNextPiece);
 
             before = allocationCount;
             switch (op) {
@@ -314,9 +291,9 @@ TEST(RandomGames, KeepEveryInvariantAndNeverAllocate) {
             ASSERT_TRUE(std::all_of(rules.well.bytes.begin(), rules.well.bytes.end(),
                                     [](const std::uint8_t code) { return code <= 7; }))
                 << where;
-            ASSERT_EQ(MatrixFault(rules.currentPiece), "") << where;
-            ASSERT_EQ(MatrixFault(rules.nextPiece), "") << where;
-            ASSERT_EQ(MatrixFault(rules.workPiece), "") << where;
+            ASSERT_EQ(PieceMatrixFault(rules.currentPiece), "") << where;
+            ASSERT_EQ(PieceMatrixFault(rules.nextPiece), "") << where;
+            ASSERT_EQ(PieceMatrixFault(rules.workPiece), "") << where;
             if (!rules.gameActive) {
                 break;
             }
@@ -329,7 +306,7 @@ TEST(RandomGames, KeepEveryInvariantAndNeverAllocate) {
                 ASSERT_EQ(LandingModel(rules.well, rules.currentPiece).FullRows(), 0) << where;
                 ASSERT_EQ(rules.currentPiece, queued) << where << ": the queued piece comes in";
                 ASSERT_EQ(rules.nextPiece, rules.workPiece) << where;
-                ASSERT_EQ(presentation.previews, previewsBefore + 1) << where;
+                ASSERT_EQ(presentation.Count(Call::DrawNextPiece), previewsBefore + 1) << where;
                 ASSERT_EQ(rules.pieceX, 4) << where;
                 ASSERT_EQ(rules.pieceY, 0) << where;
                 entered = true;
@@ -347,14 +324,14 @@ TEST(RandomGames, KeepEveryInvariantAndNeverAllocate) {
         for (const std::uint8_t code : rules.well.bytes) {
             ASSERT_NE(code, 0) << "game " << game;
         }
-        EXPECT_EQ(presentation.messages, messagesBefore + 1) << "game " << game;
+        EXPECT_EQ(presentation.Count(Call::ShowGameOverMessage), messagesBefore + 1) << "game " << game;
         EXPECT_EQ(rules.lines, clearedRows) << "game " << game;
         EXPECT_EQ(rules.score, points) << "game " << game;
         totalOps += ops;
         totalCleared += static_cast<long>(clearedRows);
     }
     EXPECT_EQ(ruleAllocations, 0u);
-    EXPECT_EQ(presentation.switches, kGames);
+    EXPECT_EQ(presentation.Count(Call::SwitchControlsForGameOver), kGames);
     EXPECT_GT(totalLandings, kGames * 10L) << "games long enough to mean something";
     for (int rows = 1; rows <= 4; ++rows) {
         EXPECT_GT(landingsByRowsRemoved[rows], 0) << "no landing removed " << rows << " rows at once";

@@ -1,4 +1,4 @@
-// Fakes and helpers shared by the rules tests: a scripted clock, a recording presentation, grids drawn as text.
+// Helpers shared by the rules tests: a fresh game with the shared fakes of tests/support, grids drawn as text.
 #pragma once
 
 #include <array>
@@ -8,62 +8,16 @@
 #include <vector>
 
 #include "rules/GameRules.h"
+#include "tests/support/RecordingPresentation.h"
+#include "tests/support/ScriptedClock.h"
+#include "tests/support/SeedFinder.h"
 
 namespace rules_test {
 
-// Returns the readings it is given, in turn, and the last one again once they run out.
-class ScriptedClock final : public Clock {
-public:
-    explicit ScriptedClock(std::vector<std::uint32_t> readings = {0}) : readings_(std::move(readings)) {}
-    std::uint32_t ReadCounter() override {
-        ++reads;
-        const std::uint32_t value = readings_[next_];
-        if (next_ + 1 < readings_.size()) {
-            ++next_;
-        }
-        return value;
-    }
-    int reads = 0;
-
-private:
-    std::vector<std::uint32_t> readings_;
-    std::size_t next_ = 0;
-};
-
-enum class Call { DrawWell, DrawNextPiece, SwitchControlsForGameOver, ShowGameOverMessage };
-
-// Records every call in order, with the well as it was at each DrawWell.
-class RecordingPresentation final : public GamePresentation {
-public:
-    void Watch(const GameRules& rules) { rules_ = &rules; }
-    void DrawWell() override {
-        calls.push_back(Call::DrawWell);
-        if (rules_ != nullptr) {
-            drawnWells.push_back(rules_->well);
-        }
-    }
-    void DrawNextPiece() override { calls.push_back(Call::DrawNextPiece); }
-    void SwitchControlsForGameOver() override { calls.push_back(Call::SwitchControlsForGameOver); }
-    void ShowGameOverMessage() override { calls.push_back(Call::ShowGameOverMessage); }
-
-    int Count(const Call call) const {
-        int count = 0;
-        for (const Call recorded : calls) {
-            count += recorded == call ? 1 : 0;
-        }
-        return count;
-    }
-    void Clear() {
-        calls.clear();
-        drawnWells.clear();
-    }
-
-    std::vector<Call> calls;
-    std::vector<TWell> drawnWells;
-
-private:
-    const GameRules* rules_ = nullptr;
-};
+using test_support::Call;
+using test_support::CounterForShape;
+using test_support::RecordingPresentation;
+using test_support::ScriptedClock;
 
 // A fresh game state with its fakes; the clock's reading 0 draws shape 1.
 struct RulesFixture {
@@ -184,21 +138,6 @@ inline void PlaceFalling(GameRules& rules, const TPieceMatrix& piece, const int 
     rules.pieceX = x;
     rules.pieceY = y;
     rules.StampPiece(x, y);
-}
-
-// The shape number the generator gives for a clock reading: one LCG step, then 1 + (seed * 7) >> 32.
-inline int ShapeForReading(const std::uint32_t reading) {
-    const std::uint32_t seed = reading * 134775813u + 1u;
-    return 1 + static_cast<int>((static_cast<std::uint64_t>(seed) * 7u) >> 32);
-}
-
-// A clock reading that draws the given shape.
-inline std::uint32_t ReadingForShape(const int shape) {
-    std::uint32_t reading = 0;
-    while (ShapeForReading(reading) != shape) {
-        ++reading;
-    }
-    return reading;
 }
 
 }  // namespace rules_test

@@ -19,7 +19,7 @@ TEST(GeneratePiece, GivesTheShapeOfTheClockReadingAndNothingElse) {
     };
     std::vector<Case> cases{{0u, 1}, {0xFFFFFFFFu, 7}};
     for (int shape = 1; shape <= 7; ++shape) {
-        cases.push_back({ReadingForShape(shape), shape});
+        cases.push_back({CounterForShape(shape), shape});
     }
     for (const Case c : cases) {
         RulesFixture f({c.reading});
@@ -35,7 +35,7 @@ TEST(GeneratePiece, GivesTheShapeOfTheClockReadingAndNothingElse) {
 }
 
 TEST(GeneratePiece, ReseedsOnEveryCallSoTheSameReadingGivesTheSameShape) {
-    const std::uint32_t reading = ReadingForShape(5);
+    const std::uint32_t reading = CounterForShape(5);
     RulesFixture f({reading});
     for (int call = 0; call < 3; ++call) {
         f.rules.GeneratePiece();

@@ -12,7 +12,8 @@
 #include "assets/sprites.h"
 #include "forms/Canvas.h"
 #include "forms/ImageComponent.h"
-#include "tests/title/FixedClock.h"
+#include "tests/support/ScriptedClock.h"
+#include "tests/support/SeedFinder.h"
 #include "title/TitleState.h"
 #include "title/titleunt.h"
 
@@ -47,7 +48,7 @@ public:
     QImage Background() const { return form.bgimage->picture().image(); }
     QRgb TilePixel(int x, int y) const { return sprite.torvaneblk->picture().image().pixel(x, y); }
 
-    FixedClock clock{12345};
+    test_support::ScriptedClock clock{{12345}};
     RuntimeRandom random;
     TitleState state;
     Tsprite sprite;
@@ -180,7 +181,7 @@ TEST_F(TitleWindowTest, FormShowBlackensTheBackgroundAndEnablesTheAnimations)
 TEST_F(TitleWindowTest, TilesFallByTheirStepWrapPastTheBottomAndLeaveNoTrail)
 {
     // Steps of the first four tiles: A stays (0), B wraps (9), C lands exactly on 566 (1), D is cut off (5).
-    random.seed = SeedGiving({0, 9, 1, 5}, 10);
+    random.seed = test_support::SeedGiving({0, 9, 1, 5}, 10);
     form.FormShow();
     auto& tiles = state.fallingTiles;
     tiles[0] = {100, 548};

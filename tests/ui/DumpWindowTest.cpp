@@ -1,5 +1,5 @@
 // The board dump window: the well as 24 lines of digits, hidden rows included, written only while it is open.
-#include "tests/ui/WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QPlainTextEdit>
 #include <QStringList>

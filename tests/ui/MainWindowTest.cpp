@@ -1,9 +1,11 @@
 // What the player sees of the main window: layout, the well, the preview, the counters, the keys, a whole game.
-#include "tests/ui/WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 
 #include "assets/Pictures.h"
 #include "forms/MessageBox.h"
 #include "forms/VirtualKeys.h"
+#include "tests/support/RecordingPresentation.h"
+#include "tests/support/SeedFinder.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -310,11 +312,10 @@ TEST(MainWindowKeys, EachKeyRunsItsOperationAndRedraws) {
         }
         // A score the window has not shown yet: only a redraw puts it on screen.
         game.form.rules().score = 4321;
-        ScriptedClock clock;
-        clock.Script({CounterForShape(4)});
+        test_support::ScriptedClock clock({test_support::CounterForShape(4)});
         RuntimeRandom random(clock);
-        SilentPresentation silent;
-        GameRules reference(silent, random);
+        test_support::RecordingPresentation presentation;
+        GameRules reference(presentation, random);
         static_cast<GameState&>(reference) = game.form.rules();
         key.operation(reference);
 

@@ -1,6 +1,6 @@
 // The music loop through the real audio layer on the dummy driver: the title timer starts the music again
 // once the engine has stopped it at its end, and keeps trying while the file cannot be played.
-#include "tests/ui/WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 
 #include "audio/AudioObject.h"
 

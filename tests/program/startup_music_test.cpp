@@ -10,8 +10,8 @@
 #include "Program.h"
 #include "audio/AudioObject.h"
 #include "forms/ImageComponent.h"
-#include "tests/title/FixedClock.h"
-#include "tests/title/ProgramRun.h"
+#include "tests/program/ProgramRun.h"
+#include "tests/support/ScriptedClock.h"
 #include "title/titleunt.h"
 #include "ui/game.h"
 
@@ -66,7 +66,7 @@ TEST(StartupMusicTest, PlaysTheFileBesideItOrStartsSilentlyWithoutIt)
         Prepare(folder.path(), music.file);
         ASSERT_TRUE(QDir::setCurrent(folder.path()));
 
-        FixedClock clock(99);
+        test_support::ScriptedClock clock({99});
         Program program(clock);
         const TAudioObject* audio = program.Form1->audioObject();
         ASSERT_NE(audio, nullptr);

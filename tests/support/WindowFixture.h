@@ -6,47 +6,16 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
 #include <string>
-#include <utility>
 
 #include "assets/sprites.h"
 #include "forms/ImageComponent.h"
 #include "rules/GameRules.h"
 #include "rules/Random.h"
+#include "tests/support/ScriptedClock.h"
 #include "ui/Unit2.h"
 #include "ui/game.h"
-
-// Gives back its scripted counters one per read and then repeats the last one.
-class ScriptedClock final : public Clock {
-public:
-    void Script(std::deque<std::uint32_t> counters) { pending = std::move(counters); }
-    std::uint32_t ReadCounter() override {
-        const std::uint32_t counter = pending.empty() ? last : pending.front();
-        if (!pending.empty()) {
-            pending.pop_front();
-        }
-        last = counter;
-        return counter;
-    }
-
-private:
-    std::deque<std::uint32_t> pending;
-    std::uint32_t last = 0;
-};
-
-// A presentation that shows nothing, for a second rules object to compare the window's against.
-class SilentPresentation final : public GamePresentation {
-public:
-    void DrawWell() override {}
-    void DrawNextPiece() override {}
-    void SwitchControlsForGameOver() override {}
-    void ShowGameOverMessage() override {}
-};
-
-// A clock counter at which the rules' generator draws shape 1..7.
-std::uint32_t CounterForShape(int shape);
 
 // Start-up's order: the main window, the sprite sheet, the dump window; then the wiring.
 struct GameWindow {
@@ -57,7 +26,7 @@ struct GameWindow {
     // Scripts the shapes, then presses Start.
     void StartWith(std::initializer_list<int> shapes);
 
-    ScriptedClock clock;
+    test_support::ScriptedClock clock;
     RuntimeRandom random{clock};
     TForm1 form{random};
     Tsprite sprite;

@@ -14,8 +14,9 @@
 #include "audio/AudioObject.h"
 #include "audio/BassFake.h"
 #include "forms/ImageComponent.h"
-#include "tests/title/FixedClock.h"
-#include "tests/title/ProgramRun.h"
+#include "tests/program/ProgramRun.h"
+#include "tests/support/ScriptedClock.h"
+#include "tests/support/WindowSystem.h"
 #include "title/titleunt.h"
 #include "ui/Unit2.h"
 #include "ui/game.h"
@@ -45,7 +46,7 @@ protected:
         QTest::keyClick(program.titlefrm->windowHandle(), Qt::Key_Space);
     }
 
-    FixedClock clock{0x2468ACE1};
+    test_support::ScriptedClock clock{{0x2468ACE1}};
 };
 
 TEST_F(StartupTest, CreatesTheWindowsInOrderAndStartsTheMusicBeforeAnyIsShown)
@@ -82,7 +83,7 @@ TEST_F(StartupTest, FallingTilesLieWithinTheTitleWindowForAnyClock)
     std::vector<std::array<FallingTile, TitleState::kFallingTileCount>> seen;
     for (const std::uint32_t counter : counters) {
         SCOPED_TRACE(counter);
-        FixedClock fixed(counter);
+        test_support::ScriptedClock fixed({counter});
         Program program(fixed);
         for (const FallingTile& tile : program.titleState.fallingTiles) {
             EXPECT_GE(tile.x, 0);
@@ -100,7 +101,7 @@ TEST_F(StartupTest, FallingTilesLieWithinTheTitleWindowForAnyClock)
     };
     EXPECT_FALSE(sameTiles(seen[0], seen[1]));
     EXPECT_TRUE(sameTiles(seen[5], [&] {
-        FixedClock again(counters[5]);
+        test_support::ScriptedClock again({counters[5]});
         Program program(again);
         return program.titleState.fallingTiles;
     }()));

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/Application.h"
-#include "tests/title/WindowSystem.h"
+#include "tests/support/WindowSystem.h"
 
 namespace {
 

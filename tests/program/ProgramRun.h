@@ -9,7 +9,6 @@
 #include <functional>
 
 #include "Program.h"
-#include "tests/title/WindowSystem.h"
 
 // The script runs once the loop has shown the title window. Returns the loop's exit status.
 inline int RunProgramWith(Program& program, const std::function<void()>& script, int guardMs = 10000)

@@ -1,41 +1,27 @@
 // The wired main window and the pixel helpers of the window tests.
-#include "tests/ui/WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QPainter>
 
+#include <utility>
+#include <vector>
+
+#include "tests/support/SeedFinder.h"
+#include "tests/support/TestEntry.h"
+
 namespace {
 
-int ShapeAt(std::uint32_t counter) {
-    ScriptedClock clock;
-    clock.Script({counter});
-    RuntimeRandom random(clock);
-    SilentPresentation presentation;
-    GameRules rules(presentation, random);
-    rules.GeneratePiece();
-    for (const std::uint8_t code : rules.workPiece.bytes) {
-        if (code != 0) {
-            return code;
-        }
-    }
-    return 0;
-}
+// The window tests close windows outside any message loop, and the application goes on.
+const test_support::TestEntry entry({.quitOnLastWindowClosed = false});
 
 }  // namespace
-
-std::uint32_t CounterForShape(int shape) {
-    for (std::uint32_t counter = 0;; ++counter) {
-        if (ShapeAt(counter) == shape) {
-            return counter;
-        }
-    }
-}
 
 GameWindow::GameWindow() { form.Attach(sprite, form2, principal); }
 
 void GameWindow::ScriptShapes(std::initializer_list<int> shapes) {
-    std::deque<std::uint32_t> counters;
+    std::vector<std::uint32_t> counters;
     for (const int shape : shapes) {
-        counters.push_back(CounterForShape(shape));
+        counters.push_back(test_support::CounterForShape(shape));
     }
     clock.Script(std::move(counters));
 }
