@@ -23,54 +23,21 @@ done
 [ -x "$program" ] || { echo "e2e: no program at $program" >&2; exit 1; }
 
 work=$(mktemp -d)
-helpers=()
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null || true
-  for ((i = ${#helpers[@]} - 1; i >= 0; i--)); do kill "${helpers[i]}" 2>/dev/null || true; done
-  # Gone before the next run starts its own: an X server still going away keeps its socket, and the next one
-  # given the same display number then answers through nothing but its lock.
-  for pid in "${helpers[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-step() { echo "e2e $mode: [$SECONDS s] $*"; }
-fail() {
-  echo "e2e $mode: FAILED: $*" >&2
-  for log in "$work"/*.log "$out/program.log"; do
-    [ -s "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
-  done
-  exit 1
-}
-
-# Polls a command every 50 ms until it succeeds or the time runs out; the command may be slow itself.
-wait_for() {
-  local deadline=$((SECONDS + $1)); shift
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
+e2e_name="e2e $mode"
+e2e_logs=("$work/xvfb.log" "$work/openbox.log" "$work/weston.log" "$out/program.log")
+# shellcheck source=tests/support/e2e.sh
+source "$(dirname "$(readlink -f "$0")")/../support/e2e.sh"
+trap 'end_game_and_helpers; rm -rf "$work"' EXIT
 
 # Under weston, room beside its 1024 x 768 window, for the pointer to leave it and come back.
 screen_size=1024x768
 [ "$mode" = weston ] && screen_size=1280x800
-# -noreset: by default the server resets whenever its last client leaves (as each probe of it does), and drops
-# a client that connects during the reset, so the game could find no display it had just been shown.
-Xvfb -displayfd 9 -noreset -screen 0 "${screen_size}x24" -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
-helpers+=($!)
-wait_for 10 test -s "$work/display" || fail "the virtual X server did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-wait_for 10 xwininfo -root || fail "the virtual X server on $DISPLAY does not answer"
+start_xvfb "$screen_size"
 step "virtual display $DISPLAY"
 
 # The game's windows live on game_display; input and screenshots go through the outer display, where the
 # game's screen starts at offset_x, offset_y.
 game_display=$DISPLAY
-offset_x=0
-offset_y=0
 if [ "$mode" = openbox ]; then
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   helpers+=($!)
@@ -134,13 +101,6 @@ point_at() {
   fail "the pointer did not reach $1,$2 on the game's screen (XWayland has it at $x,$y)"
 }
 click_at() { point_at "$1" "$2"; xdotool click 1; }
-shot() { import -window root "$out/$1.png"; }
-# Mean brightness (0..1) of a rectangle of the game's screen in a screenshot.
-brightness() { convert "$out/$1.png" -crop "$4x$5+$((offset_x + $2))+$((offset_y + $3))" +repage -format '%[fx:mean]' info:; }
-lime_pixels() {
-  convert "$out/$1.png" -crop "$4x$5+$((offset_x + $2))+$((offset_y + $3))" +repage txt:- | grep -c '#00[89A-F][0-9A-F]00' || true
-}
-
 step "starting the game"
 game_env=(SDL_AUDIODRIVER=dummy)
 [ "$mode" = weston ] && game_env+=(DISPLAY="$game_display")
@@ -210,13 +170,6 @@ else
 fi
 
 step "a game starts and pieces fall"
-cells() {
-  convert "$out/$1.png" -crop "200x400+$((offset_x + mx + 290))+$((offset_y + my + 86))" +repage -scale '10x20!' -depth 8 txt:- |
-    awk -F'[,:() ]+' '/^[0-9]/ {print $1 + 1, $2 + 5, $4}' >"$out/cells-$1.txt"
-}
-occupied() { awk -v c="$2" -v r="$3" '$1 == c && $2 == r {found = $3 > 20} END {exit !found}' "$out/cells-$1.txt"; }
-row_empty() { awk -v r="$2" '$2 == r && $3 > 20 {n++} END {exit n}' "$out/cells-$1.txt"; }
-column_has_tile() { awk -v c="$2" '$1 == c && $2 >= 5 && $2 <= 23 && $3 > 20 {n++} END {exit !n}' "$out/cells-$1.txt"; }
 game_started() { shot game-started; cells game-started; occupied game-started 5 24 && row_empty game-started 23; }
 wait_for 20 game_started || fail "no empty well with its floor: the game did not start"
 point_at $((mx + 400)) $((my + 300))
@@ -272,10 +225,5 @@ wait_for 20 box_gone || fail "the game-over message did not close"
 
 step "the close picture ends the program"
 click_at $((mx + 770)) $((my + 18))
-ended() { ! kill -0 "$game_pid" 2>/dev/null; }
-wait_for 20 ended || fail "the program did not end after the close picture"
-status=0
-wait "$game_pid" || status=$?
-game_pid=""
-[ "$status" -eq 0 ] || fail "the program exited with status $status"
+expect_game_to_end 20 "the close picture"
 step "passed"

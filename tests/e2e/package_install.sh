@@ -19,8 +19,10 @@ done
 
 work=$(mktemp -d)
 chmod 755 "$work"   # apt's sandbox user reads the package from here
-xvfb_pid=""
-game_pid=""
+e2e_name=package_install
+e2e_logs=("$out/cpack.log" "$out/install.log" "$work/xvfb.log" "$out/program.log")
+# shellcheck source=tests/support/e2e.sh
+source "$(dirname "$(readlink -f "$0")")/../support/e2e.sh"
 brought="$work/brought-by-apt"
 apt_options=(-y -q -o DPkg::Lock::Timeout=600 --no-install-recommends)
 # Removes what this test installed: vextil and the packages apt named as coming with it (asked before the
@@ -39,33 +41,11 @@ purge_new_packages() {
   rm -f "$brought"
 }
 cleanup() {
-  [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null || true
-  # Gone before the next run starts an X server of its own, which could otherwise get this one's display.
-  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; } || true
+  end_game_and_helpers
   purge_new_packages || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-step() { echo "package_install: [$SECONDS s] $*"; }
-fail() {
-  echo "package_install: FAILED: $*" >&2
-  for log in "$out/cpack.log" "$out/install.log" "$work/xvfb.log" "$out/program.log"; do
-    [ -s "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
-  done
-  exit 1
-}
-# Polls a command every 100 ms until it succeeds or the time runs out.
-wait_for() {
-  local seconds=$1; shift
-  local tries=$((seconds * 10))
-  while [ "$tries" -gt 0 ]; do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-    tries=$((tries - 1))
-  done
-  return 1
-}
 
 step "packaging the build in $build"
 rm -f "$out"/*.log
@@ -97,14 +77,7 @@ for size in 16 32 48 64 128 256; do
   file -b "$icon" | grep -q "PNG image data, $size x $size, 8-bit/color RGBA" || fail "$icon: $(file -b "$icon")"
 done
 
-# -noreset: by default the server resets whenever its last client leaves (as each probe of it does), and drops
-# a client that connects during the reset, so the game could find no display it had just been shown.
-Xvfb -displayfd 9 -noreset -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 10 test -s "$work/display" || fail "the virtual X server did not start"
-display=$(head -n1 "$work/display")
-export DISPLAY=":$display"
-wait_for 10 xwininfo -root || fail "the virtual X server on $DISPLAY does not answer"
+start_xvfb 1024x768
 
 step "starting vextil from another folder on $DISPLAY"
 mkdir "$work/elsewhere"

@@ -15,46 +15,13 @@ done
 [ -f "$(dirname "$program")/game.mus" ] || { echo "e2e: no game.mus beside $program" >&2; exit 1; }
 
 work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null || true
-  # Gone before the next run starts an X server of its own, which could otherwise get this one's display.
-  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; } || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_name=e2e
+e2e_logs=("$work/xvfb.log" "$out/program.log")
+# shellcheck source=tests/support/e2e.sh
+source "$(dirname "$(readlink -f "$0")")/../support/e2e.sh"
+trap 'end_game_and_helpers; rm -rf "$work"' EXIT
 
-step() { echo "e2e: [$SECONDS s] $*"; }
-fail() {
-  echo "e2e: FAILED: $*" >&2
-  for log in "$work/xvfb.log" "$out/program.log"; do
-    [ -s "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
-  done
-  exit 1
-}
-
-# Polls a command every 50 ms until it succeeds or the time runs out.
-wait_for() {
-  local seconds=$1; shift
-  local tries=$((seconds * 20))
-  while [ "$tries" -gt 0 ]; do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.05
-    tries=$((tries - 1))
-  done
-  return 1
-}
-
-# The X server picks a free display itself and writes its number.
-# -noreset: by default the server resets whenever its last client leaves (as each probe of it does), and drops
-# a client that connects during the reset, so the game could find no display it had just been shown.
-Xvfb -displayfd 9 -noreset -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 10 test -s "$work/display" || fail "the virtual X server did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-# The server names its display before it is sure to answer; the game starts only once it does.
-wait_for 10 xwininfo -root || fail "the virtual X server on $DISPLAY does not answer"
+start_xvfb 1024x768
 step "virtual display $DISPLAY"
 
 root_id() { printf '%d\n' "$(xwininfo -root | awk '/Window id:/{print $4}')"; }
@@ -70,12 +37,6 @@ new_window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | grep
 geometry() { # prints "X Y W H" of a window
   xdotool getwindowgeometry --shell "$1" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'
 }
-shot() { import -window root "$out/$1.png"; }
-# Mean brightness (0..1) of a rectangle of a screenshot.
-brightness() { convert "$out/$1.png" -crop "$4x$5+$2+$3" +repage -format '%[fx:mean]' info:; }
-# Number of bright green pixels (text in lime, smoothed) in a rectangle of a screenshot.
-lime_pixels() { convert "$out/$1.png" -crop "$4x$5+$2+$3" +repage txt:- | grep -c '#00[89A-F][0-9A-F]00' || true; }
-
 step "starting the game with the disk audio driver"
 (cd "$(dirname "$program")" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" exec "$program") \
   >"$out/program.log" 2>&1 &
@@ -106,17 +67,6 @@ read -r mx my mw mh < <(geometry "$main_id")
 is_visible "$title_id" || fail "the title window went away"
 sleep 0.3
 shot main-window
-
-# The well's cells in screenshot $1, one line "column row green" each, green being the cell's mean green level
-# (0..255): the board behind the well is red to black, while every tile, grey ones included, carries green.
-# Rows 5 to 24 are visible; row 24 is the floor of grey tiles.
-cells() {
-  convert "$out/$1.png" -crop "200x400+$((mx + 290))+$((my + 86))" +repage -scale '10x20!' -depth 8 txt:- |
-    awk -F'[,:() ]+' '/^[0-9]/ {print $1 + 1, $2 + 5, $4}' >"$out/cells-$1.txt"
-}
-occupied() { awk -v c="$2" -v r="$3" '$1 == c && $2 == r {found = $3 > 20} END {exit !found}' "$out/cells-$1.txt"; }
-column_has_tile() { awk -v c="$2" '$1 == c && $2 >= 5 && $2 <= 23 && $3 > 20 {n++} END {exit !n}' "$out/cells-$1.txt"; }
-row_empty() { awk -v r="$2" '$2 == r && $3 > 20 {n++} END {exit n}' "$out/cells-$1.txt"; }
 
 # Takes screenshot $1 again and again, for up to $2 seconds, until the rest of the line succeeds on it.
 shoot_until() {
@@ -167,12 +117,7 @@ wait_for 10 box_gone || fail "the game-over message did not close"
 
 step "the close picture ends the program"
 xdotool mousemove $((mx + 770)) $((my + 18)) click 1
-ended() { ! kill -0 "$game_pid" 2>/dev/null; }
-wait_for 15 ended || fail "the program did not end after the close picture"
-status=0
-wait "$game_pid" || status=$?
-game_pid=""
-[ "$status" -eq 0 ] || fail "the program exited with status $status"
+expect_game_to_end 15 "the close picture"
 
 step "the music reached the sound output"
 [ -s "$work/audio.raw" ] || fail "nothing was written to the audio output"

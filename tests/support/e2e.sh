@@ -1,0 +1,88 @@
+# shellcheck shell=bash disable=SC2154
+# Helpers of the end-to-end scripts, sourced once a script has set e2e_name (the prefix of its messages), out
+# (its output folder), work (its scratch folder) and e2e_logs (the logs whose last lines a failure shows).
+# Screenshots are of the whole virtual display; the game's screen starts at offset_x, offset_y in it (0, 0
+# unless the game runs on a display nested inside), and the main window at mx, my on the game's screen.
+
+helpers=()   # the processes the test started for the game to run on (the X server first)
+game_pid=""  # the game, while it runs
+offset_x=0
+offset_y=0
+
+step() { echo "$e2e_name: [$SECONDS s] $*"; }
+fail() {
+  echo "$e2e_name: FAILED: $*" >&2
+  local log
+  for log in "${e2e_logs[@]}"; do
+    [ -s "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
+  done
+  exit 1
+}
+
+now_ms() { local microseconds=${EPOCHREALTIME/[.,]/}; echo $((microseconds / 1000)); }
+# Polls a command every 50 ms until it succeeds or $1 seconds have passed; the command may be slow itself.
+wait_for() {
+  local deadline=$(($(now_ms) + $1 * 1000)); shift
+  until "$@" >/dev/null 2>&1; do
+    [ "$(now_ms)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+# Starts a virtual X server with a screen of $1 (WIDTHxHEIGHT) on a display it picks itself, and exports
+# DISPLAY once the server answers.
+start_xvfb() {
+  # -noreset: by default the server resets whenever its last client leaves (as each probe of it does), and
+  # drops a client that connects during the reset, so the game could find no display it had just been shown.
+  Xvfb -displayfd 9 -noreset -screen 0 "${1}x24" -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
+  helpers+=($!)
+  wait_for 10 test -s "$work/display" || fail "the virtual X server did not start"
+  DISPLAY=":$(head -n1 "$work/display")"
+  export DISPLAY
+  # The server names its display before it is sure to answer; the game starts only once it does.
+  wait_for 10 xwininfo -root || fail "the virtual X server on $DISPLAY does not answer"
+}
+
+# Ends the helpers, the last started first, and waits until all are gone: an X server still going away keeps
+# its socket, and the next one given the same display number then answers through nothing but its lock.
+stop_helpers() {
+  local i pid
+  for ((i = ${#helpers[@]} - 1; i >= 0; i--)); do kill "${helpers[i]}" 2>/dev/null || true; done
+  for pid in "${helpers[@]}"; do wait "$pid" 2>/dev/null || true; done
+  helpers=()
+}
+
+# Kills the game if it still runs, and ends the helpers: for the script's cleanup.
+end_game_and_helpers() {
+  [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null || true
+  stop_helpers
+}
+
+game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
+# Waits up to $1 seconds for the game to end after $2 (what should end it); fails unless it ends with status 0.
+expect_game_to_end() {
+  wait_for "$1" game_ended || fail "the program did not end after $2"
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=""
+  [ "$status" -eq 0 ] || fail "the program exited with status $status"
+}
+
+shot() { import -window root "$out/$1.png"; }
+# Mean brightness (0..1) of a rectangle (X Y WIDTH HEIGHT on the game's screen) of screenshot $1.
+brightness() { convert "$out/$1.png" -crop "$4x$5+$((offset_x + $2))+$((offset_y + $3))" +repage -format '%[fx:mean]' info:; }
+# Number of bright green pixels (text in lime, smoothed) in a rectangle of screenshot $1.
+lime_pixels() {
+  convert "$out/$1.png" -crop "$4x$5+$((offset_x + $2))+$((offset_y + $3))" +repage txt:- | grep -c '#00[89A-F][0-9A-F]00' || true
+}
+
+# The well's cells in screenshot $1, one line "column row green" each, green being the cell's mean green level
+# (0..255): the board behind the well is red to black, while every tile, grey ones included, carries green.
+# Rows 5 to 24 are visible; row 24 is the floor of grey tiles.
+cells() {
+  convert "$out/$1.png" -crop "200x400+$((offset_x + mx + 290))+$((offset_y + my + 86))" +repage -scale '10x20!' -depth 8 txt:- |
+    awk -F'[,:() ]+' '/^[0-9]/ {print $1 + 1, $2 + 5, $4}' >"$out/cells-$1.txt"
+}
+occupied() { awk -v c="$2" -v r="$3" '$1 == c && $2 == r {found = $3 > 20} END {exit !found}' "$out/cells-$1.txt"; }
+column_has_tile() { awk -v c="$2" '$1 == c && $2 >= 5 && $2 <= 23 && $3 > 20 {n++} END {exit !n}' "$out/cells-$1.txt"; }
+row_empty() { awk -v r="$2" '$2 == r && $3 > 20 {n++} END {exit n}' "$out/cells-$1.txt"; }
