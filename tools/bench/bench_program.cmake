@@ -2,8 +2,9 @@
 # probe that times a program's first frame on the screen.
 add_executable(bare_window ${CMAKE_CURRENT_LIST_DIR}/bare_window.cpp)
 target_link_libraries(bare_window PRIVATE Qt6::Widgets)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 add_executable(first_frame_probe ${CMAKE_CURRENT_LIST_DIR}/first_frame_probe.cpp)
-target_link_libraries(first_frame_probe PRIVATE Qt6::Gui)
+target_link_libraries(first_frame_probe PRIVATE Qt6::Core PkgConfig::XCB)
 # A long stream played to its end and started again through the engine and the real audio layer.
 add_executable(stream_probe ${CMAKE_CURRENT_LIST_DIR}/stream_probe.cpp)
 target_link_libraries(stream_probe PRIVATE vextil_audio Qt6::Core)

@@ -4,33 +4,54 @@
 // Prints "<milliseconds> <pid> <cpu milliseconds>" on success, the last being the CPU time the program's threads
 // had used by then (which a busy machine disturbs less than the wall time); exits 1 when nothing green showed
 // before the timeout.
+// The screen is read with one request a millisecond straight from the X server: reading it through Qt's screen
+// grab took several round trips a look and kept the probe and the server busy for about half of one of the two
+// cores the measured program starts on, which weighed on a program of several threads more than on one.
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
+#include <QFile>
 #include <QProcess>
-#include <QScreen>
 #include <QStringList>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace {
 
-bool HasBrightGreen(const QImage& image)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            if (qGreen(pixel) >= 128 && qRed(pixel) < 64 && qBlue(pixel) < 64)
-                return true;
+// The screen's rectangle x, y, width x height; whether any of its pixels is bright green, or nothing when the
+// server does not answer with 32-bit pixels.
+struct ScreenArea {
+    xcb_connection_t* connection;
+    xcb_window_t root;
+    int x, y, width, height;
+
+    int HasBrightGreen() const
+    {
+        const xcb_get_image_cookie_t cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root,
+                                                            std::int16_t(x), std::int16_t(y), std::uint16_t(width),
+                                                            std::uint16_t(height), ~0u);
+        const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+            xcb_get_image_reply(connection, cookie, nullptr), &std::free);
+        if (!reply || xcb_get_image_data_length(reply.get()) != width * height * 4)
+            return -1;
+        const std::uint8_t* data = xcb_get_image_data(reply.get());
+        for (int i = 0; i < width * height; ++i) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, data + 4 * i, 4);   // 0xXXRRGGBB in the server's (little-endian) order
+            const int red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
+            if (green >= 128 && red < 64 && blue < 64)
+                return 1;
         }
+        return 0;
     }
-    return false;
-}
+};
 
 // CPU time used so far by every thread of process pid, from the scheduler's own count in nanoseconds.
 double CpuMs(qint64 pid)
@@ -53,20 +74,28 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: %s X Y WIDTH HEIGHT TIMEOUT_MS PROGRAM [ARGUMENTS...]\n", argv[0]);
         return 2;
     }
-    QGuiApplication qt(argc, argv);
+    QCoreApplication qt(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    const int x = args[1].toInt();
-    const int y = args[2].toInt();
-    const int width = args[3].toInt();
-    const int height = args[4].toInt();
     const qint64 timeoutMs = args[5].toLongLong();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr || width <= 0 || height <= 0 || timeoutMs <= 0) {
-        std::fprintf(stderr, "first_frame_probe: no screen, or a bad rectangle or timeout\n");
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        std::fprintf(stderr, "first_frame_probe: cannot connect to the X server (is DISPLAY set?)\n");
         return 2;
     }
-    if (HasBrightGreen(screen->grabWindow(0, x, y, width, height).toImage())) {
-        std::fprintf(stderr, "first_frame_probe: the rectangle is green before the program starts\n");
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    const ScreenArea area{connection, screens.data->root, args[1].toInt(), args[2].toInt(), args[3].toInt(),
+                          args[4].toInt()};
+    if (area.width <= 0 || area.height <= 0 || timeoutMs <= 0) {
+        std::fprintf(stderr, "first_frame_probe: a bad rectangle or timeout\n");
+        return 2;
+    }
+    const int before = area.HasBrightGreen();
+    if (before != 0) {
+        std::fprintf(stderr, before > 0 ? "first_frame_probe: the rectangle is green before the program starts\n"
+                                        : "first_frame_probe: the screen cannot be read as 32-bit pixels\n");
         return 2;
     }
 
@@ -78,12 +107,12 @@ int main(int argc, char* argv[])
         return 2;
     }
     while (clock.elapsed() < timeoutMs) {
-        if (HasBrightGreen(screen->grabWindow(0, x, y, width, height).toImage())) {
+        if (area.HasBrightGreen() > 0) {
             const double wallMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
             std::printf("%.1f %lld %.1f\n", wallMs, pid, CpuMs(pid));
             return 0;
         }
-        QThread::usleep(500);
+        QThread::usleep(1000);
     }
     std::printf("timeout %lld\n", pid);
     return 1;
