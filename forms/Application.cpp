@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QThread>
 #include <QWindowStateChangeEvent>
 
 TApplication::TApplication(QObject* parent) : QObject(parent)
@@ -56,7 +57,10 @@ void TApplication::Terminate()
         return;
     terminated = true;
     emit terminating();
-    QCoreApplication::exit(0);
+    // Outside any event loop Qt would keep the request and end the next local loop (a message box's) at once;
+    // Run starts no loop once terminated, so only a running loop needs telling.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
 }
 
 void TApplication::Minimize()

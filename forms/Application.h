@@ -33,7 +33,8 @@ public:
     // Shows the principal window, then dispatches events until Terminate; returns at once if Terminate
     // came first. Returns the program's exit status.
     int Run();
-    // Ends the message loop (or the coming one, if it is not running yet).
+    // Ends the message loop (or the coming one, if it is not running yet); a message box shown afterwards still
+    // waits for its answer.
     void Terminate();
     bool Terminated() const { return terminated; }
 

@@ -1,12 +1,15 @@
 // The application object's window rules: the first window added is the principal one and only its accepted
 // close ends the program; any other window closes by hiding; minimising and restoring go together.
+#include <QAbstractButton>
 #include <QCloseEvent>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "forms/Application.h"
+#include "forms/MessageBox.h"
 #include "tests/support/WindowSystem.h"
 
 namespace {
@@ -91,6 +94,24 @@ TEST(ApplicationTest, RunShowsOnlyThePrincipalWindowAndReturnsOnTerminate)
     ended.Terminate();
     EXPECT_EQ(ended.Run(), 0);
     alone.hide();
+}
+
+TEST(ApplicationTest, EndedOutsideItsLoopAProgramStillLetsALaterMessageBoxWaitForItsAnswer)
+{
+    TApplication application;
+    Window principal;
+    application.AddForm(principal);
+    principal.show();
+    principal.close();
+    ASSERT_TRUE(application.Terminated());
+
+    int answers = 0;
+    MessageBoxAnswerer answerer([&](QMessageBox& box) {
+        ++answers;
+        box.buttons().front()->click();
+    });
+    ShowMessageBox(nullptr, QStringLiteral("caption"), QStringLiteral("text"));
+    EXPECT_EQ(answers, 1) << "the box's loop ran until it was answered";
 }
 
 TEST(ApplicationTest, MinimisingTakesEveryVisibleWindowAndRestoringOneBringsAllBack)
