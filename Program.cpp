@@ -16,17 +16,18 @@ Program::Program(Clock& clock) : random(clock)
     application.SetTitle(QString::fromLatin1(kTitle));
     application.SetIcon(ApplicationIcon());
 
-    titlefrm = std::make_unique<Ttitlefrm>(titleState, random);
+    // The sprite sheet and the board dump window show nothing at start-up; they are made first so that the
+    // windows drawing from them get them as they are made. The windows join the application in the order of
+    // the game's design: the title window first, so it is the principal one.
+    sprite = std::make_unique<Tsprite>();
+    Form2 = std::make_unique<TForm2>();
+    titlefrm = std::make_unique<Ttitlefrm>(titleState, random, *sprite, [this]() -> QWidget& { return *Form1; });
     application.AddForm(*titlefrm);
     // Creating the main window opens ".\game.mus" and starts the music, before any window is on screen.
-    Form1 = std::make_unique<TForm1>(random);
+    Form1 = std::make_unique<TForm1>(random, *sprite, *Form2, *titlefrm, application);
     application.AddForm(*Form1);
-    sprite = std::make_unique<Tsprite>();
     application.AddForm(*sprite);
-    Form2 = std::make_unique<TForm2>();
     application.AddForm(*Form2);
-    Form1->Attach(*sprite, *Form2, *titlefrm, &application);
-    titlefrm->Attach(*sprite, *Form1);
     // Pads are looked for once the title screen is up: starting SDL's controller support (its device scan and
     // controller database) would otherwise hold back the first frame, and a player reaches for a pad later.
     QTimer::singleShot(kPadStartDelayMs, Form1.get(), [this] {
@@ -43,10 +44,10 @@ Program::Program(Clock& clock) : random(clock)
 Program::~Program()
 {
     gamepads.reset();
-    Form2.reset();
-    sprite.reset();
     Form1.reset();
     titlefrm.reset();
+    Form2.reset();
+    sprite.reset();
 }
 
 int Program::Run()

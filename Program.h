@@ -1,5 +1,5 @@
-// The program's start-up and life: names the application, creates its four windows in order (the title window
-// first, so it is the principal window), seeds the title screen, and runs the message loop.
+// The program's start-up and life: names the application, creates its four windows, each with what it uses (the
+// title window is the principal window), seeds the title screen, and runs the message loop.
 #pragma once
 
 #include <memory>
@@ -34,11 +34,12 @@ public:
     RuntimeRandom random;
     TitleState titleState;
     TApplication application;
-    // The four windows, in the order they are created.
-    std::unique_ptr<Ttitlefrm> titlefrm;
-    std::unique_ptr<TForm1> Form1;
+    // The four windows, in the order they are created: the two that are never shown at start-up, then the title
+    // window, which reaches the main window only once it is shown, then the main window, which uses all three.
     std::unique_ptr<Tsprite> sprite;
     std::unique_ptr<TForm2> Form2;
+    std::unique_ptr<Ttitlefrm> titlefrm;
+    std::unique_ptr<TForm1> Form1;
     // The pads, feeding the main window; null until they are first looked for, and when SDL cannot read game
     // controllers here.
     std::unique_ptr<Gamepads> gamepads;

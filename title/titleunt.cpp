@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 #include "assets/Pictures.h"
 #include "assets/sprites.h"
@@ -87,8 +88,13 @@ TImage* CreateWord(QWidget* parent, QRect geometry, const QString& pictureName, 
 
 }  // namespace
 
-Ttitlefrm::Ttitlefrm(TitleState& state, RuntimeRandom& random, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), state_(state), random_(random)
+Ttitlefrm::Ttitlefrm(TitleState& state, RuntimeRandom& random, Tsprite& sprite, MainWindow mainWindow,
+                     QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      state_(state),
+      random_(random),
+      sprite_(sprite),
+      mainWindow_(std::move(mainWindow))
 {
     setObjectName(QStringLiteral("titlefrm"));
     // The window is borderless, so its caption only ever shows in the taskbar: there it reads as the game.
@@ -142,12 +148,6 @@ QTimer* Ttitlefrm::CreateTimer(const int intervalMs, void (Ttitlefrm::*handler)(
     connect(timer, &QTimer::timeout, this, handler);
     timer->start();
     return timer;
-}
-
-void Ttitlefrm::Attach(Tsprite& sprite, QWidget& mainWindow)
-{
-    sprite_ = &sprite;
-    mainWindow_ = &mainWindow;
 }
 
 void Ttitlefrm::Ani1Timer()
@@ -206,28 +206,25 @@ void Ttitlefrm::vextiltimer1Timer()
 
 void Ttitlefrm::Ani2Timer()
 {
-    if (!sprite_)
-        return;
     TCanvas& canvas = bgimage->Canvas();
     // Every tile is erased before any is drawn, so no erase square cuts into a tile of this tick.
     for (const FallingTile& tile : state_.fallingTiles)
-        canvas.Draw(tile.x, tile.y, *sprite_->blankblk);
+        canvas.Draw(tile.x, tile.y, *sprite_.blankblk);
     for (FallingTile& tile : state_.fallingTiles) {
         tile.y += random_.Random(kTileStepRange);
         if (tile.y > height())
             tile.y = 0;
     }
     for (const FallingTile& tile : state_.fallingTiles)
-        canvas.Draw(tile.x, tile.y, *sprite_->torvaneblk);
+        canvas.Draw(tile.x, tile.y, *sprite_.torvaneblk);
 }
 
 void Ttitlefrm::FormKeyDown(int /*virtualKey*/)
 {
-    if (mainWindow_) {
-        mainWindow_->show();
-        mainWindow_->raise();
-        mainWindow_->activateWindow();
-    }
+    QWidget& mainWindow = mainWindow_();
+    mainWindow.show();
+    mainWindow.raise();
+    mainWindow.activateWindow();
     Ani1->stop();
     Ani2->stop();
     vextiltimer1->stop();
@@ -236,10 +233,11 @@ void Ttitlefrm::FormKeyDown(int /*virtualKey*/)
 bool Ttitlefrm::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
+    if (event->type() != QEvent::WindowActivate)
+        return handled;
+    QWidget* const mainWindow = &mainWindow_();
     // A modal box keeps the activation wherever Qt puts it.
-    if (event->type() == QEvent::WindowActivate && mainWindow_ && mainWindow_->isVisible() &&
-        !mainWindow_->isMinimized() && !QApplication::activeModalWidget()) {
-        QWidget* const mainWindow = mainWindow_;
+    if (mainWindow->isVisible() && !mainWindow->isMinimized() && !QApplication::activeModalWidget()) {
         // After the window system has finished activating this window, not inside its activation.
         QTimer::singleShot(0, mainWindow, [mainWindow] {
             if (mainWindow->isVisible() && !mainWindow->isActiveWindow()) {

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QTimer;
 class RuntimeRandom;
@@ -18,16 +20,18 @@ public:
     static constexpr int kWidthPx = 792;
     static constexpr int kHeightPx = 566;
 
+    // Gives the main window. The title window is made first, as the program's principal window, and the main
+    // window after it, so it is reached through this, only once the windows are shown.
+    using MainWindow = std::function<QWidget&()>;
+
     // Builds the borderless black window, centred on the screen, with its components and its five timers,
-    // all running from now on. state is the title screen's state; random gives the tiles' steps.
-    Ttitlefrm(TitleState& state, RuntimeRandom& random, QWidget* parent = nullptr);
+    // all running from now on. state is the title screen's state; random gives the tiles' steps; the tiles
+    // come from sprite. A key brings up mainWindow.
+    Ttitlefrm(TitleState& state, RuntimeRandom& random, Tsprite& sprite, MainWindow mainWindow,
+              QWidget* parent = nullptr);
     ~Ttitlefrm() override;
     Ttitlefrm(const Ttitlefrm&) = delete;
     Ttitlefrm& operator=(const Ttitlefrm&) = delete;
-
-    // Start-up calls this once the main window and the sprite sheet exist. Until then the tiles are not
-    // drawn and a key shows nothing.
-    void Attach(Tsprite& sprite, QWidget& mainWindow);
 
     // Handlers.
     void Ani1Timer();            // flashes the third word: gold, then blue, and so on
@@ -39,18 +43,18 @@ public:
     void FormKeyDown(int virtualKey);   // any key: shows the main window, stops flashing, tiles, third slide
 
     // Components, owned by the window, from the bottom of the drawing order to the top.
-    TImage* bgimage;
-    TImage* torvane;
-    TImage* mardle;
-    TImage* vextil;
-    TImage* vextil1;
-    TImage* vextil2;
-    QLabel* Label1;
-    QTimer* Ani1;
-    QTimer* torvanetimer;
-    QTimer* mardletimer;
-    QTimer* vextiltimer1;
-    QTimer* Ani2;
+    TImage* bgimage = nullptr;
+    TImage* torvane = nullptr;
+    TImage* mardle = nullptr;
+    TImage* vextil = nullptr;
+    TImage* vextil1 = nullptr;
+    TImage* vextil2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QTimer* Ani1 = nullptr;
+    QTimer* torvanetimer = nullptr;
+    QTimer* mardletimer = nullptr;
+    QTimer* vextiltimer1 = nullptr;
+    QTimer* Ani2 = nullptr;
 
 protected:
     // Activated by the desktop (restored from its taskbar entry, say) while the main window lies over it, the
@@ -65,6 +69,6 @@ private:
 
     TitleState& state_;
     RuntimeRandom& random_;
-    Tsprite* sprite_ = nullptr;
-    QWidget* mainWindow_ = nullptr;
+    Tsprite& sprite_;
+    MainWindow mainWindow_;
 };

@@ -66,8 +66,14 @@ TImage* CreateImage(QWidget* parent, QRect geometry, const char* pictureName, bo
 
 }  // namespace
 
-TForm1::TForm1(RuntimeRandom& random, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), rules_(*this, random) {
+TForm1::TForm1(RuntimeRandom& random, Tsprite& sprite, TForm2& form2, QWidget& principalWindow,
+               TApplication& application, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      rules_(*this, random),
+      sprite_(sprite),
+      form2_(form2),
+      principalWindow_(principalWindow),
+      application_(application) {
     setWindowTitle(kApplicationTitle);
     setFixedSize(kClientWidth, kClientHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);  // paintEvent fills the whole client area black
@@ -86,9 +92,8 @@ void TForm1::CreateComponents() {
     levelbox = CreateCounter(this, QRect(636, 280, 40, 46), Qt::AlignHCenter, QStringLiteral("x"));
     linesbox = CreateCounter(this, QRect(620, 376, 80, 46), Qt::AlignHCenter, QStringLiteral("9999"));
     nextmardlebox = CreateImage(this, QRect(80, 264, 80, 80), nullptr, true, true);
-    // The sprite sheet does not exist yet when this window is made, so the title starts from the catalogue's
-    // own copy of the same picture.
-    title = CreateImage(this, QRect(24, 8, 235, 214), "title1", true, false);
+    title = CreateImage(this, QRect(24, 8, 235, 214), nullptr, true, false);
+    title->CopyPictureFrom(*sprite_.title1);
     minimizeimage = CreateImage(this, QRect(736, 8, 20, 20), "minimizeimage", false, false);
     closeimage = CreateImage(this, QRect(760, 8, 20, 20), "closeimage", false, false);
     gameboardbox = CreateImage(this, QRect(290, 86, 200, 400), nullptr, false, false);
@@ -117,13 +122,6 @@ void TForm1::CreateComponents() {
     titletimer->start();
 }
 
-void TForm1::Attach(Tsprite& sprite, TForm2& form2, QWidget& principalWindow, TApplication* application) {
-    sprite_ = &sprite;
-    form2_ = &form2;
-    principalWindow_ = &principalWindow;
-    application_ = application;
-}
-
 void TForm1::FormCreate() {
     // The layer takes no window handle on this platform.
     audioObject_ = std::make_unique<TAudioObject>(nullptr);
@@ -140,22 +138,10 @@ void TForm1::FormClose() {
 
 void TForm1::closeimageClick() {
     close();
-    if (principalWindow_ != nullptr) {
-        principalWindow_->close();
-    }
+    principalWindow_.close();
 }
 
-void TForm1::minimizeimageClick() {
-    if (application_ != nullptr) {
-        application_->Minimize();
-        return;
-    }
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible()) {
-            window->showMinimized();
-        }
-    }
-}
+void TForm1::minimizeimageClick() { application_.Minimize(); }
 
 void TForm1::Button3Click() {
     KeyPreview = true;
@@ -202,10 +188,8 @@ void TForm1::FormKeyDown(int virtualKey) {
 }
 
 void TForm1::titletimerTimer() {
-    if (sprite_ != nullptr) {
-        title->CopyPictureFrom(titleToggle ? *sprite_->title1 : *sprite_->title2);
-        titleToggle = !titleToggle;
-    }
+    title->CopyPictureFrom(titleToggle ? *sprite_.title1 : *sprite_.title2);
+    titleToggle = !titleToggle;
     // The engine stops a track kEndMarginMs before its end and the layer then reports the position where it
     // stopped, so the music counts as run out from that point on. With nothing open both read 0, and the
     // file is tried again on every tick.
@@ -216,31 +200,27 @@ void TForm1::titletimerTimer() {
 }
 
 void TForm1::Button1Click() {
-    if (form2_ != nullptr) {
-        form2_->show();
-        form2_->raise();
-        form2_->activateWindow();
-    }
+    form2_.show();
+    form2_.raise();
+    form2_.activateWindow();
 }
 
 void TForm1::DrawWell() {
-    if (sprite_ != nullptr) {
-        const TImage* const tiles[] = {nullptr,           sprite_->redblk,   sprite_->blueblk,
-                                       sprite_->orangeblk, sprite_->cyanblk,  sprite_->greenblk,
-                                       sprite_->pinkblk,  sprite_->torvaneblk};
-        TCanvas& canvas = gameboardbox->Canvas();
-        canvas.Draw(0, 0, *sprite_->board);
-        for (int column = 1; column <= TWell::kColumns; ++column) {
-            for (int row = kFirstVisibleRow; row <= TWell::kRows; ++row) {
-                const std::uint8_t code = rules_.well.cell(column, row);
-                if (code >= 1 && code <= kGrey) {
-                    canvas.Draw(kTileSize * (column - 1), kTileSize * (row - kFirstVisibleRow), *tiles[code]);
-                }
+    const TImage* const tiles[] = {nullptr,          sprite_.redblk,  sprite_.blueblk,
+                                   sprite_.orangeblk, sprite_.cyanblk, sprite_.greenblk,
+                                   sprite_.pinkblk,   sprite_.torvaneblk};
+    TCanvas& canvas = gameboardbox->Canvas();
+    canvas.Draw(0, 0, *sprite_.board);
+    for (int column = 1; column <= TWell::kColumns; ++column) {
+        for (int row = kFirstVisibleRow; row <= TWell::kRows; ++row) {
+            const std::uint8_t code = rules_.well.cell(column, row);
+            if (code >= 1 && code <= kGrey) {
+                canvas.Draw(kTileSize * (column - 1), kTileSize * (row - kFirstVisibleRow), *tiles[code]);
             }
         }
     }
-    if (form2_ != nullptr && form2_->isVisible()) {
-        form2_->DumpWell(rules_.well);
+    if (form2_.isVisible()) {
+        form2_.DumpWell(rules_.well);
     }
     scorebox->setText(QString::number(rules_.score));
     linesbox->setText(QString::number(rules_.lines));
@@ -248,12 +228,9 @@ void TForm1::DrawWell() {
 }
 
 void TForm1::DrawNextPiece() {
-    if (sprite_ == nullptr) {
-        return;
-    }
-    const TImage* const tiles[] = {sprite_->blankblk,  sprite_->redblk,  sprite_->blueblk,
-                                   sprite_->orangeblk, sprite_->cyanblk, sprite_->greenblk,
-                                   sprite_->pinkblk,   sprite_->torvaneblk};
+    const TImage* const tiles[] = {sprite_.blankblk,  sprite_.redblk,  sprite_.blueblk,
+                                   sprite_.orangeblk, sprite_.cyanblk, sprite_.greenblk,
+                                   sprite_.pinkblk,   sprite_.torvaneblk};
     TCanvas& canvas = nextmardlebox->Canvas();
     for (int column = 1; column <= TPieceMatrix::kSize; ++column) {
         for (int row = 1; row <= TPieceMatrix::kSize; ++row) {

@@ -26,16 +26,14 @@ class TForm1 : public QWidget, public GamePresentation {
 
 public:
     // Builds the hidden, borderless window with all its components; FormCreate runs as the last step, so the
-    // music starts here. The window owns the game's single rules object, which draws from random.
-    explicit TForm1(RuntimeRandom& random, QWidget* parent = nullptr);
+    // music starts here. The window owns the game's single rules object, which draws from random. It draws
+    // from sprite, dumps the well into form2, closes principalWindow after itself with the close picture, and
+    // minimises the program's windows through application; all of them outlive it.
+    TForm1(RuntimeRandom& random, Tsprite& sprite, TForm2& form2, QWidget& principalWindow,
+           TApplication& application, QWidget* parent = nullptr);
     ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
-
-    // Start-up calls this once the sprite sheet and the board dump window exist, before the message loop.
-    // Until then nothing is drawn from the sprite sheet. The close picture closes principalWindow; the
-    // minimise picture minimises through application when one is given, else every visible window itself.
-    void Attach(Tsprite& sprite, TForm2& form2, QWidget& principalWindow, TApplication* application = nullptr);
 
     // Centres the window on the desktop whenever it is shown, and keeps it out of the desktop's taskbar.
     void setVisible(bool visible) override;
@@ -98,8 +96,8 @@ private:
 
     GameRules rules_;
     std::unique_ptr<TAudioObject> audioObject_;
-    Tsprite* sprite_ = nullptr;
-    TForm2* form2_ = nullptr;
-    QWidget* principalWindow_ = nullptr;
-    TApplication* application_ = nullptr;
+    Tsprite& sprite_;
+    TForm2& form2_;
+    QWidget& principalWindow_;
+    TApplication& application_;
 };

@@ -16,7 +16,12 @@ const test_support::TestEntry entry({.quitOnLastWindowClosed = false});
 
 }  // namespace
 
-GameWindow::GameWindow() { form.Attach(sprite, form2, principal); }
+GameWindow::GameWindow() {
+    application.AddForm(principal);
+    application.AddForm(form);
+    application.AddForm(sprite);
+    application.AddForm(form2);
+}
 
 void GameWindow::ScriptShapes(std::initializer_list<int> shapes) {
     std::vector<std::uint32_t> counters;

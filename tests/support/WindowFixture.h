@@ -10,6 +10,7 @@
 #include <string>
 
 #include "assets/sprites.h"
+#include "forms/Application.h"
 #include "forms/ImageComponent.h"
 #include "rules/GameRules.h"
 #include "rules/Random.h"
@@ -17,7 +18,8 @@
 #include "ui/Unit2.h"
 #include "ui/game.h"
 
-// Start-up's order: the main window, the sprite sheet, the dump window; then the wiring.
+// The windows as start-up makes them and the application they belong to, with a plain window standing in for
+// the title window as the principal one.
 struct GameWindow {
     GameWindow();
 
@@ -28,10 +30,11 @@ struct GameWindow {
 
     test_support::ScriptedClock clock;
     RuntimeRandom random{clock};
-    TForm1 form{random};
     Tsprite sprite;
     TForm2 form2;
     QWidget principal;
+    TApplication application;
+    TForm1 form{random, sprite, form2, principal, application};
 };
 
 // What the window shows, as 32-bit RGB.

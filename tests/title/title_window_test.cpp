@@ -23,10 +23,9 @@ constexpr int kMaxTicks = 1000;   // far more than any slide needs; a slide that
 
 class TitleWindowTest : public testing::Test {
 public:
-    TitleWindowTest() : random(clock), form(state, random)
+    TitleWindowTest() : random(clock), form(state, random, sprite, [this]() -> QWidget& { return mainWindow; })
     {
         mainWindow.resize(200, 100);
-        form.Attach(sprite, mainWindow);
         state.PlaceWordsOffScreen();
     }
 
@@ -212,18 +211,6 @@ TEST_F(TitleWindowTest, TilesFallByTheirStepWrapPastTheBottomAndLeaveNoTrail)
     EXPECT_EQ(background.pixel(310, 565), qRgb(0, 0, 0)) << "C at 566 is below the bitmap";
     EXPECT_EQ(background.pixel(790, 310), TilePixel(5, 5)) << "D is cut at the right edge";
     EXPECT_EQ(background.pixel(0, 0), qRgb(0, 0, 0));
-}
-
-TEST_F(TitleWindowTest, TilesWaitForTheSpriteSheet)
-{
-    TitleState otherState;
-    Ttitlefrm unattached(otherState, random);
-    otherState.fallingTiles[0] = {10, 10};
-    unattached.FormShow();
-    unattached.Ani2Timer();
-    unattached.FormKeyDown('A');
-    EXPECT_EQ(otherState.fallingTiles[0].y, 10);
-    EXPECT_EQ(unattached.bgimage->picture().image().pixel(15, 15), qRgb(0, 0, 0));
 }
 
 TEST_F(TitleWindowTest, WordsShowTilesThroughTheirBackgroundButTheLabelHidesThem)

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "assets/sprites.h"
+#include "forms/Application.h"
 #include "rules/Random.h"
 #include "ui/Unit2.h"
 #include "ui/game.h"
@@ -48,7 +49,6 @@ public:
 
 struct Bench {
     Bench() {
-        form.Attach(sprite, form2, principal);
         form.show();
         const bool exposed = QTest::qWaitForWindowExposed(&form, 2000);
         // Probe: does a repaint of this window paint on this platform?
@@ -73,10 +73,11 @@ struct Bench {
 
     MonotonicClock clock;
     RuntimeRandom random{clock};
-    BenchForm form{random};
     Tsprite sprite;
     TForm2 form2;
     QWidget principal;
+    TApplication application;
+    BenchForm form{random, sprite, form2, principal, application};
 };
 
 // Made in main and gone before the application object, as windows must be.
