@@ -9,11 +9,12 @@
 #include "input/MainWindowPad.h"
 #include "title/titleunt.h"
 #include "ui/Unit2.h"
+#include "ui/WindowFacts.h"
 #include "ui/game.h"
 
 Program::Program(Clock& clock) : random(clock)
 {
-    application.SetTitle(QString::fromLatin1(kTitle));
+    application.SetTitle(GameName());
     application.SetIcon(ApplicationIcon());
 
     // The sprite sheet and the board dump window show nothing at start-up; they are made first so that the

@@ -16,7 +16,6 @@ class Ttitlefrm;
 
 class Program {
 public:
-    static constexpr const char* kTitle = "Torvane Mardle Vextil";
     // How long after the start-up steps the pads are first looked for.
     static constexpr int kPadStartDelayMs = 500;
 

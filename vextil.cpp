@@ -7,6 +7,7 @@
 #include "Program.h"
 #include "assets/Pictures.h"
 #include "audio/real/LayerSettings.h"
+#include "ui/WindowFacts.h"
 #include "ui/game.h"
 
 namespace {
@@ -22,8 +23,8 @@ void ReportMissingWindowSystem(QtMsgType type, const QMessageLogContext& context
             platformMessages(type, context, message);
         return;
     }
-    std::fprintf(stderr, "%s\nTorvane Mardle Vextil cannot open its windows: no usable display was found "
-                         "(is DISPLAY set?).\n", qPrintable(message));
+    std::fprintf(stderr, "%s\n%s cannot open its windows: no usable display was found (is DISPLAY set?).\n",
+                 qPrintable(message), kGameName);
     std::_Exit(EXIT_FAILURE);
 }
 

@@ -38,3 +38,9 @@ Tsprite::Tsprite(QWidget* parent)
     colours.setColor(QPalette::Window, colours.color(QPalette::Button));
     setPalette(colours);
 }
+
+const TImage& Tsprite::TileOfCode(const std::uint8_t code) const
+{
+    const TImage* const tiles[] = {blankblk, redblk, blueblk, orangeblk, cyanblk, greenblk, pinkblk, torvaneblk};
+    return *tiles[code];
+}

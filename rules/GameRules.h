@@ -32,6 +32,7 @@ public:
     void GeneratePiece();        // reseeds from the clock, then writes shape 1 + Random(7) into workPiece
     void RotateMatrix();         // workPiece a quarter turn clockwise, re-aligned to the bottom
     std::uint8_t PieceWidth() const;  // columns spanned by currentPiece, 1..4
+    int RightmostX() const;           // the largest pieceX that keeps currentPiece inside the right wall
 
     // Placement of currentPiece with matrix cell (i, j) on well cell (x + i - 1, y + j); cells outside the
     // well are neither written nor tested.

@@ -80,7 +80,7 @@ void GameRules::MoveLeft() {
 void GameRules::MoveRight() {
     prevX = pieceX;
     pieceX = pieceX + 1;
-    const int rightmost = 11 - PieceWidth();
+    const int rightmost = RightmostX();
     if (pieceX > rightmost) {
         pieceX = rightmost;
     }
@@ -99,7 +99,7 @@ void GameRules::RotateCurrent() {
     RotateMatrix();
     currentPiece = workPiece;
     // Turned next to the right wall, the piece is pushed left just far enough to stay inside.
-    const int rightmost = 11 - PieceWidth();
+    const int rightmost = RightmostX();
     if (pieceX > rightmost) {
         pieceX = rightmost;
     }

@@ -77,3 +77,5 @@ std::uint8_t GameRules::PieceWidth() const {
     }
     return 1;
 }
+
+int GameRules::RightmostX() const { return TWell::kColumns + 1 - PieceWidth(); }

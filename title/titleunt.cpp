@@ -3,10 +3,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -20,6 +18,7 @@
 #include "forms/VirtualKeys.h"
 #include "rules/Random.h"
 #include "title/TitleState.h"
+#include "ui/WindowFacts.h"
 
 namespace {
 
@@ -36,13 +35,6 @@ void Enable(QTimer& timer)
 {
     if (!timer.isActive())
         timer.start();
-}
-
-QFont WindowFont()
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    return font;
 }
 
 // The label's box is fixed; where the face standing in for the window's font is wider than the one the box
@@ -98,17 +90,14 @@ Ttitlefrm::Ttitlefrm(TitleState& state, RuntimeRandom& random, Tsprite& sprite, 
 {
     setObjectName(QStringLiteral("titlefrm"));
     // The window is borderless, so its caption only ever shows in the taskbar: there it reads as the game.
-    setWindowTitle(QStringLiteral("Torvane Mardle Vextil"));
-    setFixedSize(kWidthPx, kHeightPx);
+    setWindowTitle(GameName());
+    setFixedSize(kWindowWidthPx, kWindowHeightPx);
     setFont(WindowFont());
     QPalette colours = palette();
     colours.setColor(QPalette::Window, Qt::black);
     setPalette(colours);
     setAutoFillBackground(true);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->geometry();   // as the main window, so it lies exactly beneath it
-        move(desktop.x() + (desktop.width() - kWidthPx) / 2, desktop.y() + (desktop.height() - kHeightPx) / 2);
-    }
+    CentreOnScreen(*this);   // as the main window, so it lies exactly beneath it
     CreateComponents();
 }
 
@@ -117,7 +106,7 @@ Ttitlefrm::~Ttitlefrm() = default;
 void Ttitlefrm::CreateComponents()
 {
     // Children paint in the order they are made, each over the ones before.
-    bgimage = new TImage(this, QRect(0, 0, kWidthPx, kHeightPx));
+    bgimage = new TImage(this, QRect(0, 0, kWindowWidthPx, kWindowHeightPx));
     torvane = CreateWord(this, QRect(0, 0, 800, 150), QStringLiteral("torvane"), true);
     mardle = CreateWord(this, QRect(-8, 416, 800, 150), QStringLiteral("mardle"), true);
     vextil = CreateWord(this, QRect(0, 208, 800, 150), QStringLiteral("vextil1"), true);

@@ -17,9 +17,6 @@ class Ttitlefrm : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kWidthPx = 792;
-    static constexpr int kHeightPx = 566;
-
     // Gives the main window. The title window is made first, as the program's principal window, and the main
     // window after it, so it is reached through this, only once the windows are shown.
     using MainWindow = std::function<QWidget&()>;

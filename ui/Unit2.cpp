@@ -2,6 +2,7 @@
 #include "ui/Unit2.h"
 
 #include "rules/GameRules.h"
+#include "ui/WindowFacts.h"
 
 #include <QFont>
 #include <QPlainTextEdit>
@@ -12,16 +13,12 @@
 
 namespace {
 
-constexpr int kWellColumns = 10;
-constexpr int kWellRows = 24;
-
-QFont PixelFont(const QString& family, int pixelSize, bool fixedPitch) {
-    QFont font(family);
-    font.setPixelSize(pixelSize);
-    font.setFixedPitch(fixedPitch);
-    if (fixedPitch) {
-        font.setStyleHint(QFont::TypeWriter);
-    }
+// The memo's fixed-pitch "System" face of 11 pixels.
+QFont MemoFont() {
+    QFont font(QStringLiteral("System"));
+    font.setPixelSize(11);
+    font.setFixedPitch(true);
+    font.setStyleHint(QFont::TypeWriter);
     return font;
 }
 
@@ -40,7 +37,7 @@ void PutLine(QTextDocument& document, int index, const QString& text) {
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Form2"));
-    setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11, false));
+    setFont(WindowFont());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     // Placed where it was designed, not centred; the frame is the window system's, so the designed outer
@@ -50,14 +47,14 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setGeometry(8, 0, 137, 409);
-    Memo1->setFont(PixelFont(QStringLiteral("System"), 11, true));
+    Memo1->setFont(MemoFont());
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Every dump rewrites the lines; an undo history would grow for as long as the window stays open.
     Memo1->setUndoRedoEnabled(false);
     QStringList designLines;
-    for (int row = 1; row <= kWellRows; ++row) {
+    for (int row = 1; row <= TWell::kRows; ++row) {
         designLines << QStringLiteral("1234567890");
     }
     Memo1->setPlainText(designLines.join(QLatin1Char('\n')));
@@ -67,9 +64,9 @@ void TForm2::DumpWell(const TWell& well) {
     QTextDocument& document = *Memo1->document();
     QTextCursor edit(&document);
     edit.beginEditBlock();  // one relayout for the whole dump
-    for (int row = 1; row <= kWellRows; ++row) {
+    for (int row = 1; row <= TWell::kRows; ++row) {
         QString line;
-        for (int column = 1; column <= kWellColumns; ++column) {
+        for (int column = 1; column <= TWell::kColumns; ++column) {
             line += QString::number(well.cell(column, row));
         }
         PutLine(document, row - 1, line);

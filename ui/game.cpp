@@ -11,22 +11,17 @@
 #include "forms/MessageBox.h"
 #include "forms/VirtualKeys.h"
 #include "ui/Unit2.h"
+#include "ui/WindowFacts.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 namespace {
 
-const QString kApplicationTitle = QStringLiteral("Torvane Mardle Vextil");
-
-constexpr int kClientWidth = 792;
-constexpr int kClientHeight = 566;
 constexpr int kTitleIntervalMs = 2000;
 constexpr int kGravityIntervalMs = 500;
 constexpr int kTileSize = 20;
@@ -74,10 +69,10 @@ TForm1::TForm1(RuntimeRandom& random, Tsprite& sprite, TForm2& form2, QWidget& p
       form2_(form2),
       principalWindow_(principalWindow),
       application_(application) {
-    setWindowTitle(kApplicationTitle);
-    setFixedSize(kClientWidth, kClientHeight);
+    setWindowTitle(GameName());
+    setFixedSize(kWindowWidthPx, kWindowHeightPx);
     setAttribute(Qt::WA_OpaquePaintEvent);  // paintEvent fills the whole client area black
-    setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11));
+    setFont(WindowFont());
     CreateComponents();
     FormCreate();
 }
@@ -206,16 +201,13 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::DrawWell() {
-    const TImage* const tiles[] = {nullptr,          sprite_.redblk,  sprite_.blueblk,
-                                   sprite_.orangeblk, sprite_.cyanblk, sprite_.greenblk,
-                                   sprite_.pinkblk,   sprite_.torvaneblk};
     TCanvas& canvas = gameboardbox->Canvas();
     canvas.Draw(0, 0, *sprite_.board);
     for (int column = 1; column <= TWell::kColumns; ++column) {
         for (int row = kFirstVisibleRow; row <= TWell::kRows; ++row) {
             const std::uint8_t code = rules_.well.cell(column, row);
             if (code >= 1 && code <= kGrey) {
-                canvas.Draw(kTileSize * (column - 1), kTileSize * (row - kFirstVisibleRow), *tiles[code]);
+                canvas.Draw(kTileSize * (column - 1), kTileSize * (row - kFirstVisibleRow), sprite_.TileOfCode(code));
             }
         }
     }
@@ -228,15 +220,12 @@ void TForm1::DrawWell() {
 }
 
 void TForm1::DrawNextPiece() {
-    const TImage* const tiles[] = {sprite_.blankblk,  sprite_.redblk,  sprite_.blueblk,
-                                   sprite_.orangeblk, sprite_.cyanblk, sprite_.greenblk,
-                                   sprite_.pinkblk,   sprite_.torvaneblk};
     TCanvas& canvas = nextmardlebox->Canvas();
     for (int column = 1; column <= TPieceMatrix::kSize; ++column) {
         for (int row = 1; row <= TPieceMatrix::kSize; ++row) {
             const std::uint8_t code = rules_.workPiece.cell(column, row);
             if (code <= kGrey) {
-                canvas.Draw(kTileSize * (column - 1), kTileSize * (row - 1), *tiles[code]);
+                canvas.Draw(kTileSize * (column - 1), kTileSize * (row - 1), sprite_.TileOfCode(code));
             }
         }
     }
@@ -250,7 +239,7 @@ void TForm1::SwitchControlsForGameOver() {
 }
 
 void TForm1::ShowGameOverMessage() {
-    ShowMessageBox(this, kApplicationTitle, QStringLiteral("Game Over"));
+    ShowMessageBox(this, GameName(), QStringLiteral("Game Over"));
     // The window the box belonged to becomes the active one again, whatever the window manager does, so the
     // Start button gets the focus back.
     if (isVisible()) {
@@ -296,11 +285,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::setVisible(bool visible) {
     if (visible && !isVisible()) {
         // Centred on the desktop whenever it is shown; the user cannot move it.
-        if (const QScreen* const screen = QGuiApplication::primaryScreen()) {
-            const QRect desktop = screen->geometry();
-            move(desktop.x() + (desktop.width() - kClientWidth) / 2,
-                 desktop.y() + (desktop.height() - kClientHeight) / 2);
-        }
+        CentreOnScreen(*this);
         // An ordinary top-level window, so a window manager or compositor places it where it asks, exactly
         // over the title window; the desktop lists the game once, by the title window.
         KeepOffTaskbar(*this);

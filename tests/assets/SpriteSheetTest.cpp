@@ -3,6 +3,9 @@
 
 #include <QIcon>
 
+#include <cstdint>
+#include <iterator>
+
 #include "assets/Pictures.h"
 #include "assets/sprites.h"
 
@@ -34,6 +37,18 @@ TEST(SpriteSheetTest, HoldsElevenComponentsInDeclarationOrderWithTheirPictures)
         EXPECT_EQ(e.component->picture().format(), picture.format()) << e.name;
         EXPECT_EQ(bool(e.component->Transparent), e.transparent) << e.name;
         EXPECT_EQ(e.component->size(), picture.size()) << e.name;
+    }
+}
+
+TEST(SpriteSheetTest, EachCellCodeHasItsOwnTile)
+{
+    const Tsprite sprite;
+    const char* const tileOfCode[] = {"blankblk", "redblk",  "blueblk", "orangeblk",
+                                      "cyanblk",  "greenblk", "pinkblk", "torvaneblk"};
+    for (std::uint8_t code = 0; code < std::size(tileOfCode); ++code) {
+        const TImage& tile = sprite.TileOfCode(code);
+        EXPECT_EQ(tile.picture().image(), LoadPicture(tileOfCode[code]).image()) << "code " << int(code);
+        EXPECT_EQ(tile.parent(), &sprite) << "code " << int(code) << " is drawn from the sheet's own component";
     }
 }
 

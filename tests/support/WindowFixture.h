@@ -47,7 +47,8 @@ QRect PreviewCellRect(int column, int row);
 QImage TileOver(const QImage& background, const TImage& tile);
 // What well cell (column, row) shows for a cell code: the board there, with the code's tile over it.
 QImage ExpectedWellCell(const Tsprite& sprite, int column, int row, std::uint8_t code);
-// The tile that draws cell code 1..7.
+// The tile that draws cell code 1..7. The tests' own table, kept apart from the sprite sheet's TileOfCode on
+// purpose: it is what the window tests hold the drawing to.
 const TImage& TileOfCode(const Tsprite& sprite, std::uint8_t code);
 // The first well cell whose pixels on the window differ from what well holds, as "column,row", or "" when
 // every visible cell matches.

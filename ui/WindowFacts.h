@@ -1,0 +1,38 @@
+// What the game's windows share: the game's name, the size and place of the title and main windows, and the
+// font the windows are designed in.
+#pragma once
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <QString>
+#include <QWidget>
+
+// The game's name: the application's title, the windows' caption and the message boxes' caption.
+inline constexpr char kGameName[] = "Torvane Mardle Vextil";
+
+// The client size of the title window and of the main window, which lies exactly over it.
+inline constexpr int kWindowWidthPx = 792;
+inline constexpr int kWindowHeightPx = 566;
+
+inline QString GameName() { return QString::fromLatin1(kGameName); }
+
+// "MS Sans Serif" of 11 pixels.
+inline QFont WindowFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    return font;
+}
+
+// Moves window so that a window of the game's size lies centred on the primary screen; without a screen it
+// stays where it is.
+inline void CentreOnScreen(QWidget& window)
+{
+    if (const QScreen* const screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->geometry();
+        window.move(desktop.x() + (desktop.width() - kWindowWidthPx) / 2,
+                    desktop.y() + (desktop.height() - kWindowHeightPx) / 2);
+    }
+}
