@@ -13,9 +13,11 @@
 
 class TAudioEngine {
 public:
-    static constexpr std::int32_t stateStopped = 1001;
-    static constexpr std::int32_t statePlaying = 1002;
-    static constexpr std::int32_t stateEnded = 1004;
+    // What the engine's track is doing, with the values the engine has always stored; stateEnded is a track
+    // the engine stopped at its end by itself.
+    enum class PlayState : std::int32_t { stateStopped = 1001, statePlaying = 1002, stateEnded = 1004 };
+    using enum PlayState;
+
     // WatchEnd stops a track once its position is within this many milliseconds of its length.
     static constexpr std::int32_t kEndMarginMs = 50;
     static constexpr int kBandCount = 10;
@@ -63,7 +65,7 @@ public:
 
     BassHandle channel = 0;
     BassDword frequency = 0;
-    std::int32_t playState = 0;
+    PlayState playState = stateStopped;
     BassDword lengthBytes = 0;
     std::int32_t deviceNumber = 0;
     BassWindow windowHandle = nullptr;

@@ -40,7 +40,7 @@ TEST(EngineConstruction, StartsWithTheDocumentedFields)
     EXPECT_EQ(object.channel, 0u);
     EXPECT_EQ(object.frequency, 44100u);
     EXPECT_EQ(object.playState, TAudioEngine::stateStopped);
-    EXPECT_EQ(object.playState, 1001);
+    EXPECT_EQ(static_cast<std::int32_t>(object.playState), 1001);
     EXPECT_EQ(object.lengthBytes, 0u);
     EXPECT_EQ(object.deviceNumber, -1);
     EXPECT_EQ(object.windowHandle, TestWindow());

@@ -52,15 +52,15 @@ TEST_F(EngineTest, WatchEndStopsWithinFiftyMsOfTheEndUnlessStoppedOrAUrl)
 {
     struct Case {
         const char* what;
-        std::int32_t state;
+        TAudioEngine::PlayState state;
         std::string name;
         float positionSeconds;
         float lengthSeconds;
         bool stops;
     };
-    const std::int32_t playing = TAudioEngine::statePlaying;
-    const std::int32_t ended = TAudioEngine::stateEnded;
-    const std::int32_t stopped = TAudioEngine::stateStopped;
+    const auto playing = TAudioEngine::statePlaying;
+    const auto ended = TAudioEngine::stateEnded;
+    const auto stopped = TAudioEngine::stateStopped;
     const float before = std::nextafter(0.25f, 0.0f);  // 249 ms
     const std::vector<Case> cases{
         {"at the margin", playing, "a.ogg", 0.25f, 0.3f, true},

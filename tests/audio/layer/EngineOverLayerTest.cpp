@@ -35,7 +35,7 @@ TEST(EngineOverLayer, AThousandPlaysOfGoodAndBadFilesKeepOneChannelAndLeakNothin
     BassDword lastGoodLengthBytes = 0;
     for (int i = 0; i < 1000; ++i) {
         const Item& item = items[static_cast<std::size_t>(i) % items.size()];
-        const std::int32_t stateBefore = audio.playState;
+        const TAudioEngine::PlayState stateBefore = audio.playState;
         audio.Play(item.name);
         if (item.lengthMs > 0) {
             ASSERT_NE(audio.channel, 0u) << item.name;
