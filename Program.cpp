@@ -12,8 +12,7 @@
 #include "ui/WindowFacts.h"
 #include "ui/game.h"
 
-Program::Program(Clock& clock) : random(clock)
-{
+Program::Program(Clock& clock) : random(clock) {
     application.SetTitle(GameName());
     application.SetIcon(ApplicationIcon());
 
@@ -42,8 +41,7 @@ Program::Program(Clock& clock) : random(clock)
     titleState.ScatterTiles(random, titlefrm->width(), titlefrm->height());
 }
 
-Program::~Program()
-{
+Program::~Program() {
     gamepads.reset();
     Form1.reset();
     titlefrm.reset();
@@ -51,7 +49,6 @@ Program::~Program()
     sprite.reset();
 }
 
-int Program::Run()
-{
+int Program::Run() {
     return application.Run();
 }

@@ -16,11 +16,11 @@ QtMessageHandler platformMessages = nullptr;
 
 // Qt gives up by aborting when it finds no window system to open windows on; the player gets a plain message
 // and an ordinary failure status instead of a crash.
-void ReportMissingWindowSystem(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
+void ReportMissingWindowSystem(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type != QtFatalMsg) {
-        if (platformMessages != nullptr)
+        if (platformMessages != nullptr) {
             platformMessages(type, context, message);
+        }
         return;
     }
     std::fprintf(stderr, "%s\n%s cannot open its windows: no usable display was found (is DISPLAY set?).\n",
@@ -31,18 +31,17 @@ void ReportMissingWindowSystem(QtMsgType type, const QMessageLogContext& context
 // The game's two windows lie exactly one over the other, which only the program can arrange and a Wayland
 // client cannot ask for. On a Wayland session that also offers an X display (XWayland), the windows open there
 // unless the player has chosen Qt's platform; without one they open on Wayland itself.
-void PreferXWaylandOnWayland()
-{
-    const bool waylandSession = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
-                                qgetenv("XDG_SESSION_TYPE") == "wayland";
-    if (waylandSession && !qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+void PreferXWaylandOnWayland() {
+    const bool waylandSession =
+            qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
+    if (waylandSession && !qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
+    }
 }
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     PreferXWaylandOnWayland();
     platformMessages = qInstallMessageHandler(ReportMissingWindowSystem);
     // The sound output and the main window's music get ready on a thread of their own while the window system

@@ -11,8 +11,7 @@
 #include <utility>
 
 // Registers the compiled-in pictures; the resource object lives in a static library, so nothing would pull it in.
-static void InitPictureResources()
-{
+static void InitPictureResources() {
     static const bool done = [] {
         Q_INIT_RESOURCE(pictures);
         return true;
@@ -22,8 +21,7 @@ static void InitPictureResources()
 
 namespace {
 
-Picture ReadResource(const QString& name)
-{
+Picture ReadResource(const QString& name) {
     InitPictureResources();
     QFile file(":/images/" + name + ".bmp");
     if (!file.open(QIODevice::ReadOnly)) {
@@ -36,19 +34,17 @@ Picture ReadResource(const QString& name)
 struct ReadAhead {
     std::mutex mutex;
     std::thread reader;
-    QHash<QString, Picture> pictures;   // the reader's until it is joined
+    QHash<QString, Picture> pictures;  // the reader's until it is joined
 };
 
 // Never destroyed: a reader nobody waited for must not end the program as it exits.
-ReadAhead& Ahead()
-{
+ReadAhead& Ahead() {
     static ReadAhead* const ahead = new ReadAhead;
     return *ahead;
 }
 
 // The pictures read ahead, once the reader has finished; empty when none was started or they were taken.
-QHash<QString, Picture> TakeReadAhead()
-{
+QHash<QString, Picture> TakeReadAhead() {
     ReadAhead& ahead = Ahead();
     const std::lock_guard lock(ahead.mutex);
     if (ahead.reader.joinable()) {
@@ -59,8 +55,7 @@ QHash<QString, Picture> TakeReadAhead()
 
 }  // namespace
 
-void ReadPicturesAhead()
-{
+void ReadPicturesAhead() {
     // Qt takes the first thread that asks after its own thread (as making any object does) for the program's
     // main thread; the caller claims that before the reader, which makes file objects, can.
     QThread::currentThread();
@@ -76,15 +71,13 @@ void ReadPicturesAhead()
     });
 }
 
-QStringList PictureNames()
-{
-    return {"title1", "title2", "redblk", "blueblk", "orangeblk", "cyanblk", "greenblk", "pinkblk", "torvaneblk",
-            "blankblk", "board", "border", "Image1", "Image2", "minimizeimage", "closeimage", "torvane", "mardle",
-            "vextil1", "vextil2"};
+QStringList PictureNames() {
+    return {"title1",        "title2",     "redblk",   "blueblk", "orangeblk", "cyanblk", "greenblk",
+            "pinkblk",       "torvaneblk", "blankblk", "board",   "border",    "Image1",  "Image2",
+            "minimizeimage", "closeimage", "torvane",  "mardle",  "vextil1",   "vextil2"};
 }
 
-Picture LoadPicture(const QString& name)
-{
+Picture LoadPicture(const QString& name) {
     if (!PictureNames().contains(name)) {
         return {};
     }
@@ -105,8 +98,7 @@ Picture LoadPicture(const QString& name)
     return picture;
 }
 
-QIcon ApplicationIcon()
-{
+QIcon ApplicationIcon() {
     const Picture icon = ReadResource("icon");
     if (icon.isNull()) {
         return {};

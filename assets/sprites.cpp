@@ -6,8 +6,7 @@
 namespace {
 
 // An image component showing a catalogue picture, sized to it.
-TImage* MakeImage(QWidget* parent, const QString& name, QPoint at, bool transparent)
-{
+TImage* MakeImage(QWidget* parent, const QString& name, QPoint at, bool transparent) {
     auto* image = new TImage(parent, QRect(at, QSize(20, 20)));
     image->AutoSize = true;
     image->Transparent = transparent;
@@ -29,8 +28,7 @@ Tsprite::Tsprite(QWidget* parent)
       pinkblk(MakeImage(this, "pinkblk", QPoint(128, 240), true)),
       torvaneblk(MakeImage(this, "torvaneblk", QPoint(152, 240), true)),
       blankblk(MakeImage(this, "blankblk", QPoint(176, 240), true)),
-      board(MakeImage(this, "board", QPoint(488, 8), false))
-{
+      board(MakeImage(this, "board", QPoint(488, 8), false)) {
     setWindowTitle("Sprites");
     resize(696, 480);
     setAutoFillBackground(true);
@@ -39,8 +37,7 @@ Tsprite::Tsprite(QWidget* parent)
     setPalette(colours);
 }
 
-const TImage& Tsprite::TileOfCode(const std::uint8_t code) const
-{
+const TImage& Tsprite::TileOfCode(const std::uint8_t code) const {
     const TImage* const tiles[] = {blankblk, redblk, blueblk, orangeblk, cyanblk, greenblk, pinkblk, torvaneblk};
     return *tiles[code];
 }

@@ -7,8 +7,7 @@
 
 namespace {
 
-std::string UpperCased(std::string text)
-{
+std::string UpperCased(std::string text) {
     for (char& c : text) {
         if (c >= 'a' && c <= 'z') {
             c = static_cast<char>(c - 'a' + 'A');
@@ -19,8 +18,7 @@ std::string UpperCased(std::string text)
 
 // Seconds to whole milliseconds: the product is formed in double precision and truncated toward zero;
 // a negative (or unreadable) value gives 0, and a value too large for 32 bits stops at the largest one.
-std::int32_t MillisecondsOf(float seconds)
-{
+std::int32_t MillisecondsOf(float seconds) {
     const double ms = static_cast<double>(seconds) * 1000.0;
     if (!(ms > 0.0)) {
         return 0;
@@ -32,15 +30,14 @@ std::int32_t MillisecondsOf(float seconds)
 }
 
 constexpr std::array<std::int32_t, TAudioEngine::kBandCount> kBandCentresHz{80,   170,  310,   600,   1000,
-                                                                              3000, 6000, 10000, 12000, 14000};
+                                                                            3000, 6000, 10000, 12000, 14000};
 constexpr std::int32_t kDefaultBufferMs = 500;
 constexpr std::int32_t kMinBufferMs = 150;
 constexpr std::int32_t kMaxBufferMs = 2000;
 
-} // namespace
+}  // namespace
 
-TAudioEngine::TAudioEngine(BassWindow window, std::unique_ptr<WatchTimer> timer)
-{
+TAudioEngine::TAudioEngine(BassWindow window, std::unique_ptr<WatchTimer> timer) {
     frequency = 44100;
     windowHandle = window;
     deviceNumber = -1;
@@ -60,8 +57,7 @@ TAudioEngine::TAudioEngine(BassWindow window, std::unique_ptr<WatchTimer> timer)
     watchTimer = timer ? std::move(timer) : std::make_unique<QtWatchTimer>([this] { WatchEnd(); });
 }
 
-TAudioEngine::~TAudioEngine()
-{
+TAudioEngine::~TAudioEngine() {
     StopWatchTimer();
     // Nothing may keep sounding for an engine that no longer exists.
     BASS_MusicFree(channel);
@@ -70,28 +66,24 @@ TAudioEngine::~TAudioEngine()
     BASS_Free();
 }
 
-void TAudioEngine::StopWatchTimer()
-{
+void TAudioEngine::StopWatchTimer() {
     if (watchTimer) {
         watchTimer->Disarm();
         watchTimer.reset();
     }
 }
 
-bool TAudioEngine::watchTimerActive() const
-{
+bool TAudioEngine::watchTimerActive() const {
     return watchTimer && watchTimer->armed();
 }
 
-void TAudioEngine::ArmWatchSoon()
-{
+void TAudioEngine::ArmWatchSoon() {
     if (watchTimer) {
         watchTimer->Arm(kWatchIntervalMs);
     }
 }
 
-void TAudioEngine::InitDevice(std::int32_t device)
-{
+void TAudioEngine::InitDevice(std::int32_t device) {
     Stop();
     BASS_Stop();
     BASS_Free();
@@ -99,8 +91,7 @@ void TAudioEngine::InitDevice(std::int32_t device)
     BASS_Start();
 }
 
-void TAudioEngine::SetBufferLength(std::int32_t ms)
-{
+void TAudioEngine::SetBufferLength(std::int32_t ms) {
     if (ms < kMinBufferMs) {
         ms = kMinBufferMs;
     }
@@ -110,8 +101,7 @@ void TAudioEngine::SetBufferLength(std::int32_t ms)
     BASS_SetBufferLength(static_cast<float>(ms) / 1000.0f);
 }
 
-void TAudioEngine::Play(const std::string& name)
-{
+void TAudioEngine::Play(const std::string& name) {
     fileName = name;
     ArmWatchSoon();
     const std::string upper = UpperCased(name);
@@ -145,8 +135,7 @@ void TAudioEngine::Play(const std::string& name)
     playState = statePlaying;
 }
 
-bool TAudioEngine::PlayURL(const std::string& url)
-{
+bool TAudioEngine::PlayURL(const std::string& url) {
     fileName = url;
     ArmWatchSoon();
     BASS_MusicFree(channel);
@@ -161,8 +150,7 @@ bool TAudioEngine::PlayURL(const std::string& url)
     return started;
 }
 
-void TAudioEngine::Stop()
-{
+void TAudioEngine::Stop() {
     BASS_ChannelStop(channel);
     playState = stateStopped;
     if (watchTimer) {
@@ -170,36 +158,30 @@ void TAudioEngine::Stop()
     }
 }
 
-float TAudioEngine::SecondsOf(BassDword bytes) const
-{
+float TAudioEngine::SecondsOf(BassDword bytes) const {
     return BASS_ChannelBytes2Seconds(channel, bytes);
 }
 
-std::int32_t TAudioEngine::GetPosition() const
-{
+std::int32_t TAudioEngine::GetPosition() const {
     return MillisecondsOf(SecondsOf(BASS_ChannelGetPosition(channel)));
 }
 
-std::int32_t TAudioEngine::GetLength() const
-{
+std::int32_t TAudioEngine::GetLength() const {
     return MillisecondsOf(SecondsOf(lengthBytes));
 }
 
-std::string TAudioEngine::GetFileName() const
-{
+std::string TAudioEngine::GetFileName() const {
     return fileName;
 }
 
-std::string TAudioEngine::GetFileFilter() const
-{
+std::string TAudioEngine::GetFileFilter() const {
     return "mp1/mp2/mp3/wav/ogg/mod/s3m/it/umx/mo3/mtm/xm"
            "|*.mp1;*.mp2;*.mp3;*.wav;*.ogg;*.mod;*.s3m;*.it;*.umx;*.mo3;*.mtm;*.xm"
            "|Streams (mp1/mp2/mp3/wav/ogg)|*.mp1;*.mp2;*.mp3;*.wav;*.ogg"
            "|Trackers (mod/s3m/it/umx/mo3/mtm/xm)|*.mod;*.s3m;*.it;*.umx;*.mo3;*.mtm;*.xm";
 }
 
-void TAudioEngine::SetupEqualizer()
-{
+void TAudioEngine::SetupEqualizer() {
     for (int i = 0; i < kBandCount; ++i) {
         fxHandles[i] = BASS_ChannelSetFX(channel, kBassFxParamEq);
         const BassParamEq band{static_cast<float>(bandCentres[i]), kBandwidthSemitones, 0.0f};
@@ -207,8 +189,7 @@ void TAudioEngine::SetupEqualizer()
     }
 }
 
-void TAudioEngine::SetEqualizerGains(std::array<std::int32_t, kBandCount> gains)
-{
+void TAudioEngine::SetEqualizerGains(std::array<std::int32_t, kBandCount> gains) {
     bandGains = gains;
     for (int i = 0; i < kBandCount; ++i) {
         BassParamEq band{};
@@ -218,13 +199,11 @@ void TAudioEngine::SetEqualizerGains(std::array<std::int32_t, kBandCount> gains)
     }
 }
 
-void TAudioEngine::ApplyEqualizerGains()
-{
+void TAudioEngine::ApplyEqualizerGains() {
     SetEqualizerGains(bandGains);
 }
 
-void TAudioEngine::WatchEnd()
-{
+void TAudioEngine::WatchEnd() {
     const std::string name = UpperCased(GetFileName());
     const bool isUrl = name.find("HTTP://") != std::string::npos || name.find("FTP://") != std::string::npos;
     const std::int32_t position = GetPosition();
@@ -243,6 +222,6 @@ void TAudioEngine::WatchEnd()
         return;
     }
     const std::int64_t untilMarginMs = std::int64_t{length} - kEndMarginMs - position - kWatchSlackMs;
-    watchTimer->Arm(static_cast<std::int32_t>(std::clamp<std::int64_t>(untilMarginMs, kWatchIntervalMs,
-                                                                        kLongestWatchSleepMs)));
+    watchTimer->Arm(
+            static_cast<std::int32_t>(std::clamp<std::int64_t>(untilMarginMs, kWatchIntervalMs, kLongestWatchSleepMs)));
 }

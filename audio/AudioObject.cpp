@@ -2,17 +2,13 @@
 #include "audio/AudioObject.h"
 
 TAudioObject::TAudioObject(BassWindow window, std::unique_ptr<WatchTimer> timer)
-    : TAudioEngine(window, std::move(timer)), playlist(std::make_unique<TPlaylist>())
-{
-}
+    : TAudioEngine(window, std::move(timer)), playlist(std::make_unique<TPlaylist>()) {}
 
-TAudioObject::~TAudioObject()
-{
+TAudioObject::~TAudioObject() {
     // No tick may reach the engine while the object is half released.
     StopWatchTimer();
 }
 
-std::string TAudioObject::GetFileFilter() const
-{
+std::string TAudioObject::GetFileFilter() const {
     return TAudioEngine::GetFileFilter() + "|Playlist (pls/m3u)|*.pls;*.m3u";
 }

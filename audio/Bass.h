@@ -7,18 +7,18 @@
 #include <cstdint>
 
 using BassDword = std::uint32_t;
-using BassBool = std::int32_t;        // nonzero is true; the engine passes "true" as -1
-using BassHandle = std::uint32_t;     // a stream or module channel; 0 is no channel
-using BassFx = std::uint32_t;         // an effect on a channel; 0 is no effect
-using BassWindow = void*;             // the window handle given to BASS_Init; not used on Linux
+using BassBool = std::int32_t;     // nonzero is true; the engine passes "true" as -1
+using BassHandle = std::uint32_t;  // a stream or module channel; 0 is no channel
+using BassFx = std::uint32_t;      // an effect on a channel; 0 is no effect
+using BassWindow = void*;          // the window handle given to BASS_Init; not used on Linux
 
 // Flags the engine passes.
-constexpr BassDword kBassSampleMono = 2;            // decode to one channel
-constexpr BassDword kBassSampleFx = 128;            // effects may be set on the channel
-constexpr BassDword kBassMusicRamp = 4096;          // modules: ramp volume changes to avoid clicks
-constexpr BassDword kBassHalfRate = 0x10000;        // streams: play at half the file's rate
-constexpr BassDword kBassStreamRestrate = 0x400000; // URL streams: download no faster than playback needs
-constexpr BassDword kBassFxParamEq = 7;             // effect type: one peaking-equalizer band
+constexpr BassDword kBassSampleMono = 2;             // decode to one channel
+constexpr BassDword kBassSampleFx = 128;             // effects may be set on the channel
+constexpr BassDword kBassMusicRamp = 4096;           // modules: ramp volume changes to avoid clicks
+constexpr BassDword kBassHalfRate = 0x10000;         // streams: play at half the file's rate
+constexpr BassDword kBassStreamRestrate = 0x400000;  // URL streams: download no faster than playback needs
+constexpr BassDword kBassFxParamEq = 7;              // effect type: one peaking-equalizer band
 
 // Parameters of a peaking-equalizer band (effect type 7).
 struct BassParamEq {

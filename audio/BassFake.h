@@ -28,8 +28,7 @@ struct Results {
     std::deque<T> queue;
     T fallback{};
 
-    T Next()
-    {
+    T Next() {
         if (queue.empty()) {
             return fallback;
         }
@@ -81,4 +80,4 @@ void Reset();
 // Forgets the calls only.
 void ClearCalls();
 
-} // namespace bassfake
+}  // namespace bassfake

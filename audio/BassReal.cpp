@@ -59,7 +59,9 @@ auto Locked(Call call) {
     return answer;
 }
 
-BassBool AsBool(bool value) { return value ? 1 : 0; }
+BassBool AsBool(bool value) {
+    return value ? 1 : 0;
+}
 
 }  // namespace
 

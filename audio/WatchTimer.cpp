@@ -5,8 +5,7 @@
 
 #include <algorithm>
 
-QtWatchTimer::QtWatchTimer(std::function<void()> tick) : timer_(std::make_unique<QTimer>())
-{
+QtWatchTimer::QtWatchTimer(std::function<void()> tick) : timer_(std::make_unique<QTimer>()) {
     timer_->setTimerType(Qt::PreciseTimer);
     timer_->setSingleShot(true);
     // The timer is the connection's context, so the connection dies with the timer.
@@ -15,17 +14,14 @@ QtWatchTimer::QtWatchTimer(std::function<void()> tick) : timer_(std::make_unique
 
 QtWatchTimer::~QtWatchTimer() = default;
 
-void QtWatchTimer::Arm(std::int32_t delayMs)
-{
+void QtWatchTimer::Arm(std::int32_t delayMs) {
     timer_->start(std::max<std::int32_t>(1, delayMs));
 }
 
-void QtWatchTimer::Disarm()
-{
+void QtWatchTimer::Disarm() {
     timer_->stop();
 }
 
-bool QtWatchTimer::armed() const
-{
+bool QtWatchTimer::armed() const {
     return timer_->isActive();
 }

@@ -7,108 +7,113 @@
 #include <QThread>
 #include <QWindowStateChangeEvent>
 
-TApplication::TApplication(QObject* parent) : QObject(parent)
-{
+TApplication::TApplication(QObject* parent) : QObject(parent) {
     // Only the principal window's close ends the program, whatever else is still on screen or not.
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
-TApplication::~TApplication()
-{
+TApplication::~TApplication() {
     for (const QPointer<QWidget>& form : forms) {
-        if (form)
+        if (form) {
             form->removeEventFilter(this);
+        }
     }
 }
 
-void TApplication::SetTitle(const QString& newTitle)
-{
+void TApplication::SetTitle(const QString& newTitle) {
     title = newTitle;
     QGuiApplication::setApplicationDisplayName(newTitle);
 }
 
-void TApplication::SetIcon(const QIcon& icon)
-{
+void TApplication::SetIcon(const QIcon& icon) {
     QApplication::setWindowIcon(icon);
 }
 
-void TApplication::AddForm(QWidget& form)
-{
-    if (!mainForm)
+void TApplication::AddForm(QWidget& form) {
+    if (!mainForm) {
         mainForm = &form;
+    }
     forms.emplace_back(&form);
     form.installEventFilter(this);
 }
 
-int TApplication::Run()
-{
-    if (terminated)
+int TApplication::Run() {
+    if (terminated) {
         return 0;
-    if (mainForm)
+    }
+    if (mainForm) {
         mainForm->show();
-    if (terminated)
+    }
+    if (terminated) {
         return 0;
+    }
     return QApplication::exec();
 }
 
-void TApplication::Terminate()
-{
-    if (terminated)
+void TApplication::Terminate() {
+    if (terminated) {
         return;
+    }
     terminated = true;
     emit terminating();
     // Outside any event loop Qt would keep the request and end the next local loop (a message box's) at once;
     // Run starts no loop once terminated, so only a running loop needs telling.
-    if (QThread::currentThread()->loopLevel() > 0)
+    if (QThread::currentThread()->loopLevel() > 0) {
         QCoreApplication::exit(0);
+    }
 }
 
-void TApplication::Minimize()
-{
+void TApplication::Minimize() {
     // Collected first: minimising one window must not change which others are taken along.
     std::vector<QWidget*> visible;
     for (const QPointer<QWidget>& form : forms) {
-        if (form && form->isVisible() && !form->isMinimized())
+        if (form && form->isVisible() && !form->isMinimized()) {
             visible.push_back(form);
+        }
     }
-    for (QWidget* form : visible)
+    for (QWidget* form : visible) {
         form->showMinimized();
+    }
 }
 
-void TApplication::restoreTogether(const QWidget& restored)
-{
-    if (restoring)
+void TApplication::restoreTogether(const QWidget& restored) {
+    if (restoring) {
         return;
+    }
     restoring = true;
     const std::vector<QPointer<QWidget>> others = forms;
     for (const QPointer<QWidget>& form : others) {
-        if (form && form != &restored && form->isVisible() && form->isMinimized())
+        if (form && form != &restored && form->isVisible() && form->isMinimized()) {
             form->showNormal();
+        }
     }
     // Back in their stacking order: the main window over the title window, whichever came back first.
     for (const QPointer<QWidget>& form : others) {
-        if (form && form->isVisible())
+        if (form && form->isVisible()) {
             form->raise();
+        }
     }
     restoring = false;
 }
 
-bool TApplication::eventFilter(QObject* watched, QEvent* event)
-{
+bool TApplication::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
         const auto* form = static_cast<QWidget*>(watched);
-        if ((change->oldState() & Qt::WindowMinimized) && !form->isMinimized())
+        if ((change->oldState() & Qt::WindowMinimized) && !form->isMinimized()) {
             restoreTogether(*form);
+        }
         return false;
     }
-    if (event->type() != QEvent::Close || watched != mainForm || deliveringClose)
+    if (event->type() != QEvent::Close || watched != mainForm || deliveringClose) {
         return false;
+    }
     // The window's own close handler decides first; only a close it accepted ends the program.
     deliveringClose = true;
     QCoreApplication::sendEvent(watched, event);
     deliveringClose = false;
-    if (event->isAccepted())
+    if (event->isAccepted()) {
         Terminate();
+    }
     return true;
 }

@@ -19,8 +19,7 @@ namespace {
 // on any target the compiler supports.
 using Pixels4 = std::uint32_t __attribute__((vector_size(16)));
 
-void DrawRowSeeThrough(const QRgb* from, QRgb* to, int width, QRgb key)
-{
+void DrawRowSeeThrough(const QRgb* from, QRgb* to, int width, QRgb key) {
     int i = 0;
     const Pixels4 keys = {key, key, key, key};
     for (; i + 4 <= width; i += 4) {
@@ -28,7 +27,7 @@ void DrawRowSeeThrough(const QRgb* from, QRgb* to, int width, QRgb key)
         Pixels4 target;
         std::memcpy(&source, from + i, sizeof source);
         std::memcpy(&target, to + i, sizeof target);
-        const Pixels4 keep = reinterpret_cast<Pixels4>(source == keys);   // all ones where see-through
+        const Pixels4 keep = reinterpret_cast<Pixels4>(source == keys);  // all ones where see-through
         const Pixels4 result = (source & ~keep) | (target & keep);
         std::memcpy(to + i, &result, sizeof result);
     }
@@ -40,8 +39,7 @@ void DrawRowSeeThrough(const QRgb* from, QRgb* to, int width, QRgb key)
 
 }  // namespace
 
-void DrawPicture(QImage& destination, QPoint at, const Picture& picture, bool seeThrough)
-{
+void DrawPicture(QImage& destination, QPoint at, const Picture& picture, bool seeThrough) {
     const QImage& source = picture.image();
     if (source.isNull() || destination.isNull() || destination.format() != QImage::Format_RGB32) {
         return;
@@ -86,18 +84,20 @@ namespace {
 constexpr int kDirtyCellPx = 32;
 
 // The cells touched by squares, as runs along each row of cells: a region in the banded form Qt keeps.
-QRegion CellsTouched(const std::vector<QRect>& squares, const QRect& bounds)
-{
+QRegion CellsTouched(const std::vector<QRect>& squares, const QRect& bounds) {
     const int columns = (bounds.width() + kDirtyCellPx - 1) / kDirtyCellPx;
     const int rows = (bounds.height() + kDirtyCellPx - 1) / kDirtyCellPx;
     std::vector<char> touched(std::size_t(columns) * std::size_t(rows), 0);
     for (const QRect& square : squares) {
         const QRect inside = square.intersected(bounds);
-        if (inside.isEmpty())
+        if (inside.isEmpty()) {
             continue;
-        for (int row = inside.top() / kDirtyCellPx; row <= inside.bottom() / kDirtyCellPx; ++row)
-            for (int column = inside.left() / kDirtyCellPx; column <= inside.right() / kDirtyCellPx; ++column)
+        }
+        for (int row = inside.top() / kDirtyCellPx; row <= inside.bottom() / kDirtyCellPx; ++row) {
+            for (int column = inside.left() / kDirtyCellPx; column <= inside.right() / kDirtyCellPx; ++column) {
                 touched[std::size_t(row) * std::size_t(columns) + std::size_t(column)] = 1;
+            }
+        }
     }
     std::vector<QRect> runs;
     for (int row = 0; row < rows; ++row) {
@@ -107,10 +107,12 @@ QRegion CellsTouched(const std::vector<QRect>& squares, const QRect& bounds)
                 continue;
             }
             const int first = column;
-            while (column < columns && touched[std::size_t(row) * std::size_t(columns) + std::size_t(column)])
+            while (column < columns && touched[std::size_t(row) * std::size_t(columns) + std::size_t(column)]) {
                 ++column;
-            runs.push_back(QRect(first * kDirtyCellPx, row * kDirtyCellPx, (column - first) * kDirtyCellPx,
-                                 kDirtyCellPx).intersected(bounds));
+            }
+            runs.push_back(
+                    QRect(first * kDirtyCellPx, row * kDirtyCellPx, (column - first) * kDirtyCellPx, kDirtyCellPx)
+                            .intersected(bounds));
         }
     }
     QRegion region;
@@ -120,27 +122,26 @@ QRegion CellsTouched(const std::vector<QRect>& squares, const QRect& bounds)
 
 }  // namespace
 
-void TCanvas::MarkDrawn(QRect square)
-{
-    if (drawn_.empty())
-        QMetaObject::invokeMethod(&owner_, [this] { TellOwner(); }, Qt::QueuedConnection);
+void TCanvas::MarkDrawn(QRect square) {
+    if (drawn_.empty()) {
+        QMetaObject::invokeMethod(
+                &owner_, [this] { TellOwner(); }, Qt::QueuedConnection);
+    }
     drawn_.push_back(square);
 }
 
-void TCanvas::TellOwner()
-{
-    if (!drawn_.empty())
+void TCanvas::TellOwner() {
+    if (!drawn_.empty()) {
         owner_.update(CellsTouched(drawn_, owner_.rect()));
+    }
     drawn_.clear();
 }
 
-void TCanvas::Draw(int x, int y, const TImage& source)
-{
+void TCanvas::Draw(int x, int y, const TImage& source) {
     Draw(x, y, source.picture(), source.Transparent);
 }
 
-void TCanvas::Draw(int x, int y, const Picture& picture, bool transparent)
-{
+void TCanvas::Draw(int x, int y, const Picture& picture, bool transparent) {
     if (picture.isNull() || owner_.picture_.isNull()) {
         return;
     }
@@ -159,13 +160,11 @@ void TCanvas::Draw(int x, int y, const Picture& picture, bool transparent)
     }
 }
 
-void TCanvas::SetBrushColour(QColor colour)
-{
+void TCanvas::SetBrushColour(QColor colour) {
     brush_ = colour;
 }
 
-void TCanvas::FloodFillBorder(int x, int y, QColor borderColour)
-{
+void TCanvas::FloodFillBorder(int x, int y, QColor borderColour) {
     Picture& picture = owner_.picture_;
     if (const std::optional<QRgb> colour = picture.SolidColour()) {
         // Every pixel is of one colour: all are reached, unless that is the border's.
@@ -214,7 +213,8 @@ void TCanvas::FloodFillBorder(int x, int y, QColor borderColour)
             ++right;
         }
         for (int px = left; px <= right; ++px) {
-            visited[static_cast<std::size_t>(py) * static_cast<std::size_t>(width) + static_cast<std::size_t>(px)] = true;
+            visited[static_cast<std::size_t>(py) * static_cast<std::size_t>(width) + static_cast<std::size_t>(px)] =
+                    true;
             pixelAt(px, py) = fill;
             for (const int ny : {py - 1, py + 1}) {
                 if (ny >= 0 && ny < height && !seen(px, ny) && pixelAt(px, ny) != border) {

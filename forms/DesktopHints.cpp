@@ -14,64 +14,64 @@
 
 namespace {
 
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
-{
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::char_traits<char>::length(name)), name);
+            xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::char_traits<char>::length(name)), name);
     xcb_intern_atom_reply_t* const reply = xcb_intern_atom_reply(connection, cookie, nullptr);
     const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
 }
 
-xcb_connection_t* X11Connection()
-{
+xcb_connection_t* X11Connection() {
     auto* const x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 != nullptr ? x11->connection() : nullptr;
 }
 
 }  // namespace
 
-void KeepOffTaskbar(QWidget& window)
-{
+void KeepOffTaskbar(QWidget& window) {
     xcb_connection_t* const connection = X11Connection();
-    if (connection == nullptr || !window.isWindow())
+    if (connection == nullptr || !window.isWindow()) {
         return;
+    }
     const auto id = static_cast<xcb_window_t>(window.winId());
     const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
     const xcb_atom_t skips[] = {Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
                                 Atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
-    if (state == XCB_ATOM_NONE)
+    if (state == XCB_ATOM_NONE) {
         return;
+    }
     // Kept with whatever else the property holds: Qt adds its own states to these when it maps the window.
     std::vector<xcb_atom_t> atoms;
     xcb_get_property_reply_t* const reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
+            connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
     if (reply != nullptr && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
         const auto* const values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
         atoms.assign(values, values + xcb_get_property_value_length(reply) / sizeof(xcb_atom_t));
     }
     std::free(reply);
     for (const xcb_atom_t skip : skips) {
-        if (skip != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), skip) == atoms.end())
+        if (skip != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), skip) == atoms.end()) {
             atoms.push_back(skip);
+        }
     }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(atoms.size()), atoms.data());
     xcb_flush(connection);
 }
 
-bool OnX11()
-{
+bool OnX11() {
     return X11Connection() != nullptr;
 }
 
-void PlaceDialogItself(QWidget& dialog)
-{
-    if (X11Connection() == nullptr || !dialog.isWindow())
+void PlaceDialogItself(QWidget& dialog) {
+    if (X11Connection() == nullptr || !dialog.isWindow()) {
         return;
+    }
     dialog.winId();
     // Without a transient parent, Qt names the program's group leader in WM_TRANSIENT_FOR.
-    if (QWindow* const window = dialog.windowHandle())
+    if (QWindow* const window = dialog.windowHandle()) {
         window->setTransientParent(nullptr);
+    }
 }

@@ -17,15 +17,13 @@ TImage::TImage(QWidget* parent, QRect geometry)
           UpdateOpaque();
           update();
       }),
-      AutoSize([this] { ApplyAutoSize(); })
-{
+      AutoSize([this] { ApplyAutoSize(); }) {
     setGeometry(geometry);
 }
 
 TImage::~TImage() = default;
 
-void TImage::SetPicture(const Picture& picture)
-{
+void TImage::SetPicture(const Picture& picture) {
     const QRect shownBefore = ShownArea();
     picture_ = picture;
     ApplyAutoSize();
@@ -35,8 +33,7 @@ void TImage::SetPicture(const Picture& picture)
     update(QRegion(shownBefore).united(ShownArea()));
 }
 
-QRect TImage::ShownArea() const
-{
+QRect TImage::ShownArea() const {
     if (picture_.isNull()) {
         return {};
     }
@@ -47,30 +44,26 @@ QRect TImage::ShownArea() const
     return picture_.SolidColour() ? QRect() : SeeThroughImage().bounds;
 }
 
-void TImage::ApplyAutoSize()
-{
+void TImage::ApplyAutoSize() {
     if (AutoSize && !picture_.isNull()) {
         resize(picture_.size());
     }
 }
 
-void TImage::UpdateOpaque()
-{
+void TImage::UpdateOpaque() {
     // A component that covers itself with its own pixels spares Qt painting what lies beneath it, which matters
     // most for the well, redrawn on every move over the border around it.
-    const bool covered = !Transparent && !picture_.isNull() && picture_.width() >= width() &&
-                         picture_.height() >= height();
+    const bool covered =
+            !Transparent && !picture_.isNull() && picture_.width() >= width() && picture_.height() >= height();
     setAttribute(Qt::WA_OpaquePaintEvent, covered);
 }
 
-void TImage::resizeEvent(QResizeEvent* event)
-{
+void TImage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     UpdateOpaque();
 }
 
-TCanvas& TImage::Canvas()
-{
+TCanvas& TImage::Canvas() {
     if (picture_.isNull()) {
         picture_ = Picture::Blank(size());
         UpdateOpaque();
@@ -81,8 +74,7 @@ TCanvas& TImage::Canvas()
     return *canvas_;
 }
 
-void TImage::CopyPictureFrom(const TImage& source)
-{
+void TImage::CopyPictureFrom(const TImage& source) {
     SetPicture(source.picture());
 }
 
@@ -92,8 +84,7 @@ namespace {
 class SeeThroughPixels {
 public:
     SeeThroughPixels(const QImage& image, QRgb seeThrough)
-        : image_(image), seeThrough_(seeThrough), indexed_(image.format() == QImage::Format_Indexed8)
-    {
+        : image_(image), seeThrough_(seeThrough), indexed_(image.format() == QImage::Format_Indexed8) {
         if (indexed_) {
             const QList<QRgb> colours = image.colorTable();
             for (int i = 0; i < 256; ++i) {
@@ -104,8 +95,7 @@ public:
         }
     }
     const uchar* Row(int y) const { return image_.constScanLine(y); }
-    QRgb At(const uchar* row, int x) const
-    {
+    QRgb At(const uchar* row, int x) const {
         if (indexed_) {
             return shown_[row[x]];
         }
@@ -121,25 +111,28 @@ private:
 };
 
 // The smallest rectangle holding every pixel that shows; empty when there is none.
-QRect ShownBounds(const QImage& image, const SeeThroughPixels& pixels)
-{
+QRect ShownBounds(const QImage& image, const SeeThroughPixels& pixels) {
     const int width = image.width();
     const int height = image.height();
     int left = width, right = -1, top = -1, bottom = -1;
     for (int y = 0; y < height; ++y) {
         const uchar* row = pixels.Row(y);
         int x = 0;
-        while (x < width && pixels.At(row, x) == 0u)
+        while (x < width && pixels.At(row, x) == 0u) {
             ++x;
-        if (x == width)
+        }
+        if (x == width) {
             continue;
+        }
         int last = width - 1;
-        while (pixels.At(row, last) == 0u)
+        while (pixels.At(row, last) == 0u) {
             --last;
+        }
         left = std::min(left, x);
         right = std::max(right, last);
-        if (top < 0)
+        if (top < 0) {
             top = y;
+        }
         bottom = y;
     }
     return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
@@ -147,8 +140,7 @@ QRect ShownBounds(const QImage& image, const SeeThroughPixels& pixels)
 
 }  // namespace
 
-const TImage::SeeThroughCopy& TImage::SeeThroughImage() const
-{
+const TImage::SeeThroughCopy& TImage::SeeThroughImage() const {
     const QImage& image = picture_.shownImage();
     const QRgb key = picture_.SeeThroughColour();
     for (const std::size_t i : {newestCopy_, 1 - newestCopy_}) {
@@ -163,8 +155,9 @@ const TImage::SeeThroughCopy& TImage::SeeThroughImage() const
     const SeeThroughPixels pixels(image, key);
     // Only the box around the pixels that show is kept: the title's words are mostly see-through.
     const QRect bounds = ShownBounds(image, pixels);
-    if (copy.image.size() != bounds.size())
+    if (copy.image.size() != bounds.size()) {
         copy.image = bounds.isEmpty() ? QImage() : QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    }
     for (int y = 0; y < bounds.height(); ++y) {
         const uchar* from = pixels.Row(bounds.y() + y);
         auto* to = reinterpret_cast<QRgb*>(copy.image.scanLine(y));
@@ -178,8 +171,7 @@ const TImage::SeeThroughCopy& TImage::SeeThroughImage() const
     return copy;
 }
 
-void TImage::paintEvent(QPaintEvent* event)
-{
+void TImage::paintEvent(QPaintEvent* event) {
     if (picture_.isNull()) {
         return;
     }
@@ -210,14 +202,12 @@ void TImage::paintEvent(QPaintEvent* event)
     }
 }
 
-void TImage::mousePressEvent(QMouseEvent* event)
-{
+void TImage::mousePressEvent(QMouseEvent* event) {
     pressed_ = event->button() == Qt::LeftButton;
     event->accept();
 }
 
-void TImage::mouseReleaseEvent(QMouseEvent* event)
-{
+void TImage::mouseReleaseEvent(QMouseEvent* event) {
     const bool clicked = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     pressed_ = false;
     if (clicked) {

@@ -20,8 +20,7 @@ class TBoolProperty {
 public:
     explicit TBoolProperty(std::function<void()> onChange) : onChange_(std::move(onChange)) {}
     TBoolProperty(const TBoolProperty&) = delete;
-    TBoolProperty& operator=(bool value)
-    {
+    TBoolProperty& operator=(bool value) {
         if (value != value_) {
             value_ = value;
             onChange_();
@@ -49,8 +48,8 @@ public:
     void SetTransparent(bool transparent) { Transparent = transparent; }
     void SetAutoSize(bool autoSize) { AutoSize = autoSize; }
 
-    TBoolProperty Transparent;   // drawn with the picture's see-through colour left out
-    TBoolProperty AutoSize;      // the component takes the size of its picture
+    TBoolProperty Transparent;  // drawn with the picture's see-through colour left out
+    TBoolProperty AutoSize;     // the component takes the size of its picture
 
     // The drawing surface. Its first use on a component without a picture gives it a white bitmap of the
     // component's size.

@@ -26,8 +26,7 @@ QRect ShownGeometry(QWidget* parent, const QString& caption, const QString& text
 
 }  // namespace
 
-MessageBoxAnswerer::MessageBoxAnswerer(Answer answerBox)
-    : answer(std::move(answerBox)), previous(currentAnswerer) {
+MessageBoxAnswerer::MessageBoxAnswerer(Answer answerBox) : answer(std::move(answerBox)), previous(currentAnswerer) {
     currentAnswerer = this;
 }
 

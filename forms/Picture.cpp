@@ -13,11 +13,12 @@ namespace {
 
 // The bit count of a Windows bitmap file, or 0 when the header is not one or the pixel rows it announces are
 // not all there (Qt would fill the missing rows silently).
-int BmpBitCount(const QByteArray& data)
-{
+int BmpBitCount(const QByteArray& data) {
     const auto byteAt = [&data](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(data[i])); };
     const auto u16At = [&byteAt](int i) { return byteAt(i) | byteAt(i + 1) << 8; };
-    const auto u32At = [&byteAt](int i) { return byteAt(i) | byteAt(i + 1) << 8 | byteAt(i + 2) << 16 | byteAt(i + 3) << 24; };
+    const auto u32At = [&byteAt](int i) {
+        return byteAt(i) | byteAt(i + 1) << 8 | byteAt(i + 2) << 16 | byteAt(i + 3) << 24;
+    };
     if (data.size() < 26 || data[0] != 'B' || data[1] != 'M') {
         return 0;
     }
@@ -25,7 +26,7 @@ int BmpBitCount(const QByteArray& data)
     const std::uint32_t headerSize = u32At(14);
     std::int64_t width = 0, height = 0;
     std::uint32_t bits = 0, compression = 0;
-    if (headerSize == 12) {   // the old core header
+    if (headerSize == 12) {  // the old core header
         width = u16At(18);
         height = u16At(20);
         bits = u16At(24);
@@ -49,8 +50,7 @@ int BmpBitCount(const QByteArray& data)
 }
 
 // An 8-bit picture whose colours are all opaque, which can be shown as it is.
-bool KeptIndexed(const QImage& image)
-{
+bool KeptIndexed(const QImage& image) {
     if (image.format() != QImage::Format_Indexed8) {
         return false;
     }
@@ -61,12 +61,9 @@ bool KeptIndexed(const QImage& image)
 }  // namespace
 
 Picture::Picture(const QImage& image, ColourFormat format)
-    : image_(KeptIndexed(image) ? image : image.convertToFormat(QImage::Format_RGB32)), format_(format)
-{
-}
+    : image_(KeptIndexed(image) ? image : image.convertToFormat(QImage::Format_RGB32)), format_(format) {}
 
-const QImage& Picture::shownImage() const
-{
+const QImage& Picture::shownImage() const {
     if (solid_) {
         image_ = QImage(solidSize_, QImage::Format_RGB32);
         image_.fill(solidColour_);
@@ -75,8 +72,7 @@ const QImage& Picture::shownImage() const
     return image_;
 }
 
-const QImage& Picture::image() const
-{
+const QImage& Picture::image() const {
     shownImage();
     if (image_.format() == QImage::Format_Indexed8) {
         image_ = image_.convertToFormat(QImage::Format_RGB32);
@@ -84,23 +80,30 @@ const QImage& Picture::image() const
     return image_;
 }
 
-QImage& Picture::editableImage()
-{
+QImage& Picture::editableImage() {
     image();
     return image_;
 }
 
-Picture Picture::FromBmp(const QByteArray& data)
-{
+Picture Picture::FromBmp(const QByteArray& data) {
     ColourFormat format;
     switch (BmpBitCount(data)) {
-    case 1: format = ColourFormat::TwoColour; break;
-    case 4: format = ColourFormat::SixteenColour; break;
-    case 8: format = ColourFormat::TwoFiftySixColour; break;
-    case 16:
-    case 24:
-    case 32: format = ColourFormat::TrueColour; break;
-    default: return {};
+        case 1:
+            format = ColourFormat::TwoColour;
+            break;
+        case 4:
+            format = ColourFormat::SixteenColour;
+            break;
+        case 8:
+            format = ColourFormat::TwoFiftySixColour;
+            break;
+        case 16:
+        case 24:
+        case 32:
+            format = ColourFormat::TrueColour;
+            break;
+        default:
+            return {};
     }
     // The game's own pictures are all plain bitmaps; Qt reads whatever else there may be.
     QImage image = ReadPlainBmp(data);
@@ -113,8 +116,7 @@ Picture Picture::FromBmp(const QByteArray& data)
     return Picture(image, format);
 }
 
-Picture Picture::Blank(QSize size)
-{
+Picture Picture::Blank(QSize size) {
     if (size.isEmpty()) {
         return {};
     }
@@ -125,13 +127,11 @@ Picture Picture::Blank(QSize size)
     return blank;
 }
 
-std::optional<QRgb> Picture::SolidColour() const
-{
+std::optional<QRgb> Picture::SolidColour() const {
     return solid_ ? std::optional<QRgb>(solidColour_) : std::nullopt;
 }
 
-void Picture::FillWhole(QRgb colour)
-{
+void Picture::FillWhole(QRgb colour) {
     if (isNull()) {
         return;
     }
@@ -141,8 +141,7 @@ void Picture::FillWhole(QRgb colour)
     image_ = QImage();
 }
 
-QRgb Picture::SeeThroughColour() const
-{
+QRgb Picture::SeeThroughColour() const {
     if (format_ == ColourFormat::TwoColour || isNull()) {
         return qRgb(255, 255, 255);
     }

@@ -22,8 +22,8 @@ bool StickHalfPushed(int value, bool toPositive, bool wasPushed) {
 
 }  // namespace
 
-void PadMapper::Hold(Direction& direction, bool Direction::*source, bool held, PadCommand command,
-                     std::int64_t nowMs, std::vector<PadCommand>& commands) {
+void PadMapper::Hold(Direction& direction, bool Direction::*source, bool held, PadCommand command, std::int64_t nowMs,
+                     std::vector<PadCommand>& commands) {
     const bool wasHeld = direction.Held();
     direction.*source = held;
     if (!wasHeld && direction.Held()) {
@@ -65,33 +65,33 @@ std::vector<PadCommand> PadMapper::Feed(const PadEvent& event, std::int64_t nowM
 
     const bool pressed = event.kind == PadEvent::Kind::ButtonDown;
     switch (event.button) {
-    case PadButton::DpadLeft:
-        Hold(directions[kLeft], &Direction::dpad, pressed, PadCommand::Left, nowMs, commands);
-        break;
-    case PadButton::DpadRight:
-        Hold(directions[kRight], &Direction::dpad, pressed, PadCommand::Right, nowMs, commands);
-        break;
-    case PadButton::DpadDown:
-        Hold(directions[kDown], &Direction::dpad, pressed, PadCommand::Down, nowMs, commands);
-        break;
-    case PadButton::South:
-        if (pressed) {
-            commands.push_back(PadCommand::Turn);
-        }
-        break;
-    case PadButton::East:
-    case PadButton::North:
-        if (pressed) {
-            commands.push_back(PadCommand::Drop);
-        }
-        break;
-    case PadButton::Start:
-        if (pressed) {
-            commands.push_back(PadCommand::Start);
-        }
-        break;
-    default:
-        break;
+        case PadButton::DpadLeft:
+            Hold(directions[kLeft], &Direction::dpad, pressed, PadCommand::Left, nowMs, commands);
+            break;
+        case PadButton::DpadRight:
+            Hold(directions[kRight], &Direction::dpad, pressed, PadCommand::Right, nowMs, commands);
+            break;
+        case PadButton::DpadDown:
+            Hold(directions[kDown], &Direction::dpad, pressed, PadCommand::Down, nowMs, commands);
+            break;
+        case PadButton::South:
+            if (pressed) {
+                commands.push_back(PadCommand::Turn);
+            }
+            break;
+        case PadButton::East:
+        case PadButton::North:
+            if (pressed) {
+                commands.push_back(PadCommand::Drop);
+            }
+            break;
+        case PadButton::Start:
+            if (pressed) {
+                commands.push_back(PadCommand::Start);
+            }
+            break;
+        default:
+            break;
     }
     return commands;
 }

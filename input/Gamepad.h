@@ -50,8 +50,8 @@ private:
     };
     using Directions = std::array<Direction, 3>;
 
-    static void Hold(Direction& direction, bool Direction::*source, bool held, PadCommand command,
-                     std::int64_t nowMs, std::vector<PadCommand>& commands);
+    static void Hold(Direction& direction, bool Direction::*source, bool held, PadCommand command, std::int64_t nowMs,
+                     std::vector<PadCommand>& commands);
 
     std::map<int, Directions> pads_;
 };

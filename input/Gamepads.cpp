@@ -14,24 +14,37 @@ namespace {
 
 PadButton ButtonFromSdl(Uint8 button) {
     switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: return PadButton::South;
-    case SDL_CONTROLLER_BUTTON_B: return PadButton::East;
-    case SDL_CONTROLLER_BUTTON_X: return PadButton::West;
-    case SDL_CONTROLLER_BUTTON_Y: return PadButton::North;
-    case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DpadUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpadDown;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DpadLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DpadRight;
-    default: return PadButton::Other;
+        case SDL_CONTROLLER_BUTTON_A:
+            return PadButton::South;
+        case SDL_CONTROLLER_BUTTON_B:
+            return PadButton::East;
+        case SDL_CONTROLLER_BUTTON_X:
+            return PadButton::West;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return PadButton::North;
+        case SDL_CONTROLLER_BUTTON_START:
+            return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return PadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return PadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return PadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return PadButton::DpadRight;
+        default:
+            return PadButton::Other;
     }
 }
 
 PadAxis AxisFromSdl(Uint8 axis) {
     switch (axis) {
-    case SDL_CONTROLLER_AXIS_LEFTX: return PadAxis::LeftX;
-    case SDL_CONTROLLER_AXIS_LEFTY: return PadAxis::LeftY;
-    default: return PadAxis::Other;
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            return PadAxis::LeftX;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            return PadAxis::LeftY;
+        default:
+            return PadAxis::Other;
     }
 }
 
@@ -40,28 +53,28 @@ PadAxis AxisFromSdl(Uint8 axis) {
 std::optional<PadEvent> PadEventFromSdl(const SDL_Event& event) {
     PadEvent pad;
     switch (event.type) {
-    case SDL_CONTROLLERDEVICEADDED:
-        pad.kind = PadEvent::Kind::Added;
-        pad.pad = event.cdevice.which;
-        return pad;
-    case SDL_CONTROLLERDEVICEREMOVED:
-        pad.kind = PadEvent::Kind::Removed;
-        pad.pad = event.cdevice.which;
-        return pad;
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-        pad.kind = event.type == SDL_CONTROLLERBUTTONDOWN ? PadEvent::Kind::ButtonDown : PadEvent::Kind::ButtonUp;
-        pad.pad = event.cbutton.which;
-        pad.button = ButtonFromSdl(event.cbutton.button);
-        return pad;
-    case SDL_CONTROLLERAXISMOTION:
-        pad.kind = PadEvent::Kind::AxisMotion;
-        pad.pad = event.caxis.which;
-        pad.axis = AxisFromSdl(event.caxis.axis);
-        pad.value = event.caxis.value;
-        return pad;
-    default:
-        return std::nullopt;
+        case SDL_CONTROLLERDEVICEADDED:
+            pad.kind = PadEvent::Kind::Added;
+            pad.pad = event.cdevice.which;
+            return pad;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            pad.kind = PadEvent::Kind::Removed;
+            pad.pad = event.cdevice.which;
+            return pad;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            pad.kind = event.type == SDL_CONTROLLERBUTTONDOWN ? PadEvent::Kind::ButtonDown : PadEvent::Kind::ButtonUp;
+            pad.pad = event.cbutton.which;
+            pad.button = ButtonFromSdl(event.cbutton.button);
+            return pad;
+        case SDL_CONTROLLERAXISMOTION:
+            pad.kind = PadEvent::Kind::AxisMotion;
+            pad.pad = event.caxis.which;
+            pad.axis = AxisFromSdl(event.caxis.axis);
+            pad.value = event.caxis.value;
+            return pad;
+        default:
+            return std::nullopt;
     }
 }
 

@@ -3,8 +3,7 @@
 
 #include "forms/Picture.h"
 
-QImage ThemeIcon(const QImage& icon, int sizePx)
-{
+QImage ThemeIcon(const QImage& icon, int sizePx) {
     if (icon.isNull() || sizePx < 1) {
         return {};
     }
@@ -20,5 +19,5 @@ QImage ThemeIcon(const QImage& icon, int sizePx)
         }
     }
     return withAlpha.scaled(sizePx, sizePx, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-        .convertToFormat(QImage::Format_ARGB32);
+            .convertToFormat(QImage::Format_ARGB32);
 }

@@ -9,8 +9,7 @@
 #include "assets/Pictures.h"
 #include "packaging/ThemeIcon.h"
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s THEME_FOLDER   (writes THEME_FOLDER/NxN/apps/vextil.png)\n",
                      argc > 0 ? argv[0] : "export_icon");

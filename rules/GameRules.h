@@ -25,12 +25,12 @@ public:
     GameRules(GamePresentation& presentation, RuntimeRandom& random);
 
     // The well wholesale.
-    void ResetWell();            // rows 1..23 empty, row 24 grey
-    void FillTestPattern();      // columns 2..10, rows 12..24 grey; then DrawWell
+    void ResetWell();        // rows 1..23 empty, row 24 grey
+    void FillTestPattern();  // columns 2..10, rows 12..24 grey; then DrawWell
 
     // Shapes.
-    void GeneratePiece();        // reseeds from the clock, then writes shape 1 + Random(7) into workPiece
-    void RotateMatrix();         // workPiece a quarter turn clockwise, re-aligned to the bottom
+    void GeneratePiece();             // reseeds from the clock, then writes shape 1 + Random(7) into workPiece
+    void RotateMatrix();              // workPiece a quarter turn clockwise, re-aligned to the bottom
     std::uint8_t PieceWidth() const;  // columns spanned by currentPiece, 1..4
     int RightmostX() const;           // the largest pieceX that keeps currentPiece inside the right wall
 
@@ -48,11 +48,11 @@ public:
     void HardDrop();
 
     // Landing.
-    void LockPiece();            // removes full rows, then ends the game or brings in the queued piece
-    void ClearFullRows();        // removes every full row of 1..23 and scores the count
-    void RemoveRow(int row);     // row 1..23: rows above move down one, DrawWell after each; others ignored
+    void LockPiece();         // removes full rows, then ends the game or brings in the queued piece
+    void ClearFullRows();     // removes every full row of 1..23 and scores the count
+    void RemoveRow(int row);  // row 1..23: rows above move down one, DrawWell after each; others ignored
     bool TopZoneOccupied() const;
-    void EndGame();              // controls, gameActive off, grey fill cell by cell, then the message
+    void EndGame();  // controls, gameActive off, grey fill cell by cell, then the message
 
     // The rule steps of Start: first two pieces, preview, counters, entry above the well, empty well, DrawWell.
     void StartGame();

@@ -7,13 +7,15 @@ std::uint32_t MonotonicClock::ReadCounter() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const std::uint64_t nanoseconds =
-        static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec);
+            static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec);
     return static_cast<std::uint32_t>(nanoseconds);
 }
 
 RuntimeRandom::RuntimeRandom(Clock& clock) : clock_(clock) {}
 
-void RuntimeRandom::Randomize() { seed = clock_.ReadCounter(); }
+void RuntimeRandom::Randomize() {
+    seed = clock_.ReadCounter();
+}
 
 std::int32_t RuntimeRandom::Random(const std::int32_t range) {
     seed = seed * 134775813u + 1u;

@@ -12,13 +12,13 @@ struct ShapeRows {
 };
 
 constexpr std::array<ShapeRows, 7> kShapes{{
-    {"....", "XXXX"},  // 1: line of four
-    {"..X.", "XXX."},  // 2: line of three, a cell above its right end
-    {"X...", "XXX."},  // 3: line of three, a cell above its left end
-    {".X..", "XXX."},  // 4: line of three, a cell above its middle
-    {".XX.", "XX.."},  // 5: skewed
-    {"XX..", ".XX."},  // 6: skewed the other way
-    {"....", "X..."},  // 7: single grey cell
+        {"....", "XXXX"},  // 1: line of four
+        {"..X.", "XXX."},  // 2: line of three, a cell above its right end
+        {"X...", "XXX."},  // 3: line of three, a cell above its left end
+        {".X..", "XXX."},  // 4: line of three, a cell above its middle
+        {".XX.", "XX.."},  // 5: skewed
+        {"XX..", ".XX."},  // 6: skewed the other way
+        {"....", "X..."},  // 7: single grey cell
 }};
 
 bool RowEmpty(const TPieceMatrix& matrix, const int row) {
@@ -78,4 +78,6 @@ std::uint8_t GameRules::PieceWidth() const {
     return 1;
 }
 
-int GameRules::RightmostX() const { return TWell::kColumns + 1 - PieceWidth(); }
+int GameRules::RightmostX() const {
+    return TWell::kColumns + 1 - PieceWidth();
+}

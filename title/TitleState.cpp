@@ -3,15 +3,13 @@
 
 #include "rules/Random.h"
 
-void TitleState::PlaceWordsOffScreen()
-{
+void TitleState::PlaceWordsOffScreen() {
     torvaneTop = -150;
     mardleTop = 750;
     vextilLeft = -800;
 }
 
-void TitleState::ScatterTiles(RuntimeRandom& random, const std::int32_t widthPx, const std::int32_t heightPx)
-{
+void TitleState::ScatterTiles(RuntimeRandom& random, const std::int32_t widthPx, const std::int32_t heightPx) {
     random.Randomize();
     for (FallingTile& tile : fallingTiles) {
         tile.x = random.Random(widthPx);

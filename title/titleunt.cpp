@@ -28,21 +28,20 @@ constexpr int kTilesIntervalMs = 50;
 constexpr int kSlideStepPx = 4;
 constexpr int kVextilStepPx = 10;
 constexpr int kVextilTopPx = 200;
-constexpr int kTileStepRange = 10;   // each tile falls 0 to 9 pixels a tick
+constexpr int kTileStepRange = 10;  // each tile falls 0 to 9 pixels a tick
 
 // Enabling a running timer changes nothing; a stopped one starts a fresh interval.
-void Enable(QTimer& timer)
-{
-    if (!timer.isActive())
+void Enable(QTimer& timer) {
+    if (!timer.isActive()) {
         timer.start();
+    }
 }
 
 // The label's box is fixed; where the face standing in for the window's font is wider than the one the box
 // was made for, the text is narrowed, in steps of 2 % down to half, to the widest stretch that fits rather than
 // cut off (the narrowest when none fits). Each stretch tried loads a face of its own, so the search starts where
 // the full width's overshoot points instead of trying every step down from 100 %.
-void FitTextToWidth(QLabel& label)
-{
+void FitTextToWidth(QLabel& label) {
     constexpr int kNarrowestStretch = 50;
     constexpr int kStep = 2;
     QFont font = label.font();
@@ -54,19 +53,20 @@ void FitTextToWidth(QLabel& label)
     int stretch = 100;
     if (const int fullWidth = widthAt(100); fullWidth >= label.width()) {
         // Widths grow with the stretch: below the proportional guess, then up while the next step still fits.
-        stretch = std::clamp((100 * label.width() / std::max(fullWidth, 1)) / kStep * kStep + kStep,
-                             kNarrowestStretch, 100 - kStep);
-        while (stretch > kNarrowestStretch && !fits(stretch))
+        stretch = std::clamp((100 * label.width() / std::max(fullWidth, 1)) / kStep * kStep + kStep, kNarrowestStretch,
+                             100 - kStep);
+        while (stretch > kNarrowestStretch && !fits(stretch)) {
             stretch -= kStep;
-        while (stretch + kStep < 100 && fits(stretch + kStep))
+        }
+        while (stretch + kStep < 100 && fits(stretch + kStep)) {
             stretch += kStep;
+        }
     }
     font.setStretch(stretch);
     label.setFont(font);
 }
 
-TImage* CreateWord(QWidget* parent, QRect geometry, const QString& pictureName, bool visible)
-{
+TImage* CreateWord(QWidget* parent, QRect geometry, const QString& pictureName, bool visible) {
     auto* image = new TImage(parent, geometry);
     if (visible) {
         image->AutoSize = true;
@@ -80,14 +80,12 @@ TImage* CreateWord(QWidget* parent, QRect geometry, const QString& pictureName, 
 
 }  // namespace
 
-Ttitlefrm::Ttitlefrm(TitleState& state, RuntimeRandom& random, Tsprite& sprite, MainWindow mainWindow,
-                     QWidget* parent)
+Ttitlefrm::Ttitlefrm(TitleState& state, RuntimeRandom& random, Tsprite& sprite, MainWindow mainWindow, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       state_(state),
       random_(random),
       sprite_(sprite),
-      mainWindow_(std::move(mainWindow))
-{
+      mainWindow_(std::move(mainWindow)) {
     setObjectName(QStringLiteral("titlefrm"));
     // The window is borderless, so its caption only ever shows in the taskbar: there it reads as the game.
     setWindowTitle(GameName());
@@ -97,14 +95,13 @@ Ttitlefrm::Ttitlefrm(TitleState& state, RuntimeRandom& random, Tsprite& sprite, 
     colours.setColor(QPalette::Window, Qt::black);
     setPalette(colours);
     setAutoFillBackground(true);
-    CentreOnScreen(*this);   // as the main window, so it lies exactly beneath it
+    CentreOnScreen(*this);  // as the main window, so it lies exactly beneath it
     CreateComponents();
 }
 
 Ttitlefrm::~Ttitlefrm() = default;
 
-void Ttitlefrm::CreateComponents()
-{
+void Ttitlefrm::CreateComponents() {
     // Children paint in the order they are made, each over the ones before.
     bgimage = new TImage(this, QRect(0, 0, kWindowWidthPx, kWindowHeightPx));
     torvane = CreateWord(this, QRect(0, 0, 800, 150), QStringLiteral("torvane"), true);
@@ -130,8 +127,7 @@ void Ttitlefrm::CreateComponents()
     Ani2 = CreateTimer(kTilesIntervalMs, &Ttitlefrm::Ani2Timer);
 }
 
-QTimer* Ttitlefrm::CreateTimer(const int intervalMs, void (Ttitlefrm::*handler)())
-{
+QTimer* Ttitlefrm::CreateTimer(const int intervalMs, void (Ttitlefrm::*handler)()) {
     auto* timer = new QTimer(this);
     timer->setInterval(intervalMs);
     connect(timer, &QTimer::timeout, this, handler);
@@ -139,8 +135,7 @@ QTimer* Ttitlefrm::CreateTimer(const int intervalMs, void (Ttitlefrm::*handler)(
     return timer;
 }
 
-void Ttitlefrm::Ani1Timer()
-{
+void Ttitlefrm::Ani1Timer() {
     if (state_.vextilToggle) {
         vextil->CopyPictureFrom(*vextil1);
         state_.vextilToggle = false;
@@ -150,8 +145,7 @@ void Ttitlefrm::Ani1Timer()
     }
 }
 
-void Ttitlefrm::torvanetimerTimer()
-{
+void Ttitlefrm::torvanetimerTimer() {
     torvane->move(0, state_.torvaneTop);
     state_.torvaneTop += kSlideStepPx;
     if (state_.torvaneTop >= 0) {
@@ -161,8 +155,7 @@ void Ttitlefrm::torvanetimerTimer()
     repaint();
 }
 
-void Ttitlefrm::FormShow()
-{
+void Ttitlefrm::FormShow() {
     Enable(*torvanetimer);
     TCanvas& canvas = bgimage->Canvas();
     canvas.SetBrushColour(Qt::black);
@@ -172,8 +165,7 @@ void Ttitlefrm::FormShow()
     Enable(*vextiltimer1);
 }
 
-void Ttitlefrm::mardletimerTimer()
-{
+void Ttitlefrm::mardletimerTimer() {
     mardle->move(0, state_.mardleTop);
     state_.mardleTop -= kSlideStepPx;
     // The word stops once its top reaches the line where its bottom meets the window's bottom edge.
@@ -184,32 +176,33 @@ void Ttitlefrm::mardletimerTimer()
     repaint();
 }
 
-void Ttitlefrm::vextiltimer1Timer()
-{
+void Ttitlefrm::vextiltimer1Timer() {
     vextil->move(state_.vextilLeft, kVextilTopPx);
     state_.vextilLeft += kVextilStepPx;
-    if (state_.vextilLeft >= 0)
+    if (state_.vextilLeft >= 0) {
         vextiltimer1->stop();
+    }
     repaint();
 }
 
-void Ttitlefrm::Ani2Timer()
-{
+void Ttitlefrm::Ani2Timer() {
     TCanvas& canvas = bgimage->Canvas();
     // Every tile is erased before any is drawn, so no erase square cuts into a tile of this tick.
-    for (const FallingTile& tile : state_.fallingTiles)
+    for (const FallingTile& tile : state_.fallingTiles) {
         canvas.Draw(tile.x, tile.y, *sprite_.blankblk);
+    }
     for (FallingTile& tile : state_.fallingTiles) {
         tile.y += random_.Random(kTileStepRange);
-        if (tile.y > height())
+        if (tile.y > height()) {
             tile.y = 0;
+        }
     }
-    for (const FallingTile& tile : state_.fallingTiles)
+    for (const FallingTile& tile : state_.fallingTiles) {
         canvas.Draw(tile.x, tile.y, *sprite_.torvaneblk);
+    }
 }
 
-void Ttitlefrm::FormKeyDown(int /*virtualKey*/)
-{
+void Ttitlefrm::FormKeyDown(int /*virtualKey*/) {
     QWidget& mainWindow = mainWindow_();
     mainWindow.show();
     mainWindow.raise();
@@ -219,11 +212,11 @@ void Ttitlefrm::FormKeyDown(int /*virtualKey*/)
     vextiltimer1->stop();
 }
 
-bool Ttitlefrm::event(QEvent* event)
-{
+bool Ttitlefrm::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    if (event->type() != QEvent::WindowActivate)
+    if (event->type() != QEvent::WindowActivate) {
         return handled;
+    }
     QWidget* const mainWindow = &mainWindow_();
     // A modal box keeps the activation wherever Qt puts it.
     if (mainWindow->isVisible() && !mainWindow->isMinimized() && !QApplication::activeModalWidget()) {
@@ -238,16 +231,15 @@ bool Ttitlefrm::event(QEvent* event)
     return handled;
 }
 
-void Ttitlefrm::showEvent(QShowEvent* event)
-{
+void Ttitlefrm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Only a show by the program; a restore by the window system is not a new showing.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         FormShow();
+    }
 }
 
-void Ttitlefrm::keyPressEvent(QKeyEvent* event)
-{
+void Ttitlefrm::keyPressEvent(QKeyEvent* event) {
     FormKeyDown(VirtualKeyFromQt(*event));
     event->accept();
 }

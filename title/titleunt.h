@@ -31,13 +31,13 @@ public:
     Ttitlefrm& operator=(const Ttitlefrm&) = delete;
 
     // Handlers.
-    void Ani1Timer();            // flashes the third word: gold, then blue, and so on
-    void torvanetimerTimer();    // first word slides down from above
-    void FormShow();             // blackens the background and (re)enables the animation timers
-    void mardletimerTimer();     // second word slides up from below
-    void vextiltimer1Timer();    // third word slides in from the left
-    void Ani2Timer();            // erases, moves and redraws the falling tiles
-    void FormKeyDown(int virtualKey);   // any key: shows the main window, stops flashing, tiles, third slide
+    void Ani1Timer();                  // flashes the third word: gold, then blue, and so on
+    void torvanetimerTimer();          // first word slides down from above
+    void FormShow();                   // blackens the background and (re)enables the animation timers
+    void mardletimerTimer();           // second word slides up from below
+    void vextiltimer1Timer();          // third word slides in from the left
+    void Ani2Timer();                  // erases, moves and redraws the falling tiles
+    void FormKeyDown(int virtualKey);  // any key: shows the main window, stops flashing, tiles, third slide
 
     // Components, owned by the window, from the bottom of the drawing order to the top.
     TImage* bgimage = nullptr;

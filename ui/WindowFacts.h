@@ -16,11 +16,12 @@ inline constexpr char kGameName[] = "Torvane Mardle Vextil";
 inline constexpr int kWindowWidthPx = 792;
 inline constexpr int kWindowHeightPx = 566;
 
-inline QString GameName() { return QString::fromLatin1(kGameName); }
+inline QString GameName() {
+    return QString::fromLatin1(kGameName);
+}
 
 // "MS Sans Serif" of 11 pixels.
-inline QFont WindowFont()
-{
+inline QFont WindowFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     return font;
@@ -28,8 +29,7 @@ inline QFont WindowFont()
 
 // Moves window so that a window of the game's size lies centred on the primary screen; without a screen it
 // stays where it is.
-inline void CentreOnScreen(QWidget& window)
-{
+inline void CentreOnScreen(QWidget& window) {
     if (const QScreen* const screen = QGuiApplication::primaryScreen()) {
         const QRect desktop = screen->geometry();
         window.move(desktop.x() + (desktop.width() - kWindowWidthPx) / 2,

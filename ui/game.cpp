@@ -136,7 +136,9 @@ void TForm1::closeimageClick() {
     principalWindow_.close();
 }
 
-void TForm1::minimizeimageClick() { application_.Minimize(); }
+void TForm1::minimizeimageClick() {
+    application_.Minimize();
+}
 
 void TForm1::Button3Click() {
     KeyPreview = true;
@@ -158,26 +160,26 @@ void TForm1::FormKeyDown(int virtualKey) {
         return;
     }
     switch (virtualKey) {
-    case kVirtualKeyLeft:
-        rules_.MoveLeft();
-        break;
-    case kVirtualKeyRight:
-        rules_.MoveRight();
-        break;
-    case kVirtualKeyDown:
-        rules_.StepDown();
-        break;
-    case kVirtualKeyUp:
-        rules_.HardDrop();
-        break;
-    case kVirtualKeyReturn:
-        rules_.FillTestPattern();
-        break;
-    case kVirtualKeySpace:
-        rules_.RotateCurrent();
-        break;
-    default:
-        break;
+        case kVirtualKeyLeft:
+            rules_.MoveLeft();
+            break;
+        case kVirtualKeyRight:
+            rules_.MoveRight();
+            break;
+        case kVirtualKeyDown:
+            rules_.StepDown();
+            break;
+        case kVirtualKeyUp:
+            rules_.HardDrop();
+            break;
+        case kVirtualKeyReturn:
+            rules_.FillTestPattern();
+            break;
+        case kVirtualKeySpace:
+            rules_.RotateCurrent();
+            break;
+        default:
+            break;
     }
     DrawWell();
 }

@@ -29,8 +29,8 @@ public:
     // music starts here. The window owns the game's single rules object, which draws from random. It draws
     // from sprite, dumps the well into form2, closes principalWindow after itself with the close picture, and
     // minimises the program's windows through application; all of them outlive it.
-    TForm1(RuntimeRandom& random, Tsprite& sprite, TForm2& form2, QWidget& principalWindow,
-           TApplication& application, QWidget* parent = nullptr);
+    TForm1(RuntimeRandom& random, Tsprite& sprite, TForm2& form2, QWidget& principalWindow, TApplication& application,
+           QWidget* parent = nullptr);
     ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
@@ -39,17 +39,17 @@ public:
     void setVisible(bool visible) override;
 
     // Life cycle.
-    void FormCreate();           // creates the audio object and plays ".\game.mus"
-    void FormClose();            // stops and releases the audio object; safe to run again
-    void closeimageClick();      // closes this window, then the principal window
-    void minimizeimageClick();   // minimises every visible window of the application
+    void FormCreate();          // creates the audio object and plays ".\game.mus"
+    void FormClose();           // stops and releases the audio object; safe to run again
+    void closeimageClick();     // closes this window, then the principal window
+    void minimizeimageClick();  // minimises every visible window of the application
 
     // Game commands.
-    void Button3Click();         // Start
-    void movetimerTimer();       // gravity: StepDown, DrawWell
+    void Button3Click();               // Start
+    void movetimerTimer();             // gravity: StepDown, DrawWell
     void FormKeyDown(int virtualKey);  // one game key (virtual-key code), then DrawWell; nothing without a game
-    void titletimerTimer();      // swaps the title picture; starts the music again once it has run out
-    void Button1Click();         // shows the board dump window
+    void titletimerTimer();            // swaps the title picture; starts the music again once it has run out
+    void Button1Click();               // shows the board dump window
 
     // Drawing, as the rules call it.
     void DrawWell() override;

@@ -23,7 +23,9 @@ BassDword ClampToDword(std::uint64_t bytes) {
 
 }  // namespace
 
-AudioLayer::~AudioLayer() { Free(); }
+AudioLayer::~AudioLayer() {
+    Free();
+}
 
 void AudioLayer::RefreshDescriptions() {
     std::vector<std::string> names{kNoSoundDescription};

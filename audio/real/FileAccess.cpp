@@ -1,11 +1,11 @@
 // File access for the loaders, without following anything but plain files.
 #include "audio/real/FileAccess.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 
 namespace vextil::audio {
 

@@ -11,7 +11,9 @@ FileStream::FileStream(std::shared_ptr<void> keepAlive, std::unique_ptr<StreamDe
                        std::uint64_t headerChannelFrames)
     : keepAlive_(std::move(keepAlive)), decoder_(std::move(decoder)), headerChannelFrames_(headerChannelFrames) {}
 
-FileStream::~FileStream() { decoder_.reset(); }
+FileStream::~FileStream() {
+    decoder_.reset();
+}
 
 std::uint32_t FileStream::blockBytes() const {
     return static_cast<std::uint32_t>(decoder_->pipeline().channelCount()) * 2;
@@ -25,7 +27,9 @@ std::uint64_t FileStream::lengthFrames() const {
     return headerChannelFrames_ > 0 ? headerChannelFrames_ : decoder_->decodedChannelFrames();
 }
 
-std::uint64_t FileStream::LengthBytes() const { return lengthFrames() * blockBytes(); }
+std::uint64_t FileStream::LengthBytes() const {
+    return lengthFrames() * blockBytes();
+}
 
 std::uint64_t FileStream::PositionBytes() const {
     if (Ended()) {
@@ -33,7 +37,7 @@ std::uint64_t FileStream::PositionBytes() const {
     }
     // The output runs at its own rate; the channel counts at the file's.
     const std::uint64_t channelFrame =
-        decoder_->takenFrames() * static_cast<std::uint64_t>(decoder_->pipeline().channelRate()) / kOutputRate;
+            decoder_->takenFrames() * static_cast<std::uint64_t>(decoder_->pipeline().channelRate()) / kOutputRate;
     return std::min(channelFrame, lengthFrames()) * blockBytes();
 }
 

@@ -6,7 +6,8 @@
 namespace vextil::audio {
 
 FrameRing::FrameRing(std::size_t capacityFrames)
-    : samples_(2 * std::max<std::size_t>(1, capacityFrames)), capacityFrames_(std::max<std::size_t>(1, capacityFrames)) {}
+    : samples_(2 * std::max<std::size_t>(1, capacityFrames)),
+      capacityFrames_(std::max<std::size_t>(1, capacityFrames)) {}
 
 std::size_t FrameRing::Write(const float* stereo, std::size_t frames) {
     const std::uint64_t written = written_.load(std::memory_order_relaxed);

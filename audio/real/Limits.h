@@ -25,8 +25,8 @@ constexpr std::size_t kMaxEffectsPerChannel = 64;
 struct UrlLimits {
     std::uint64_t maxBytes = 64u << 20;
     std::chrono::milliseconds connectTimeout{5000};
-    std::chrono::milliseconds openTimeout{10000};     // until the stream's format is known
-    std::chrono::milliseconds stallTimeout{10000};    // no byte received for this long ends the download
+    std::chrono::milliseconds openTimeout{10000};   // until the stream's format is known
+    std::chrono::milliseconds stallTimeout{10000};  // no byte received for this long ends the download
 };
 
 }  // namespace vextil::audio

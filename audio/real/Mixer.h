@@ -7,8 +7,8 @@
 #include "audio/real/PeakingBand.h"
 
 #include <array>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <utility>
@@ -23,7 +23,7 @@ struct Channel {
     std::unique_ptr<ChannelSource> source;
     bool effectsAllowed = false;
     bool playing = false;
-    std::uint32_t orderCount = 0;  // a module's length in orders
+    std::uint32_t orderCount = 0;                         // a module's length in orders
     std::vector<std::pair<BassFx, PeakingBand>> effects;  // applied in the order they were set
 };
 

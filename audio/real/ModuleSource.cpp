@@ -15,7 +15,9 @@ namespace vextil::audio {
 ModuleSource::ModuleSource(openmpt_module* module, std::uint64_t lengthFrames)
     : module_(module), lengthFrames_(lengthFrames) {}
 
-ModuleSource::~ModuleSource() { openmpt_module_destroy(module_); }
+ModuleSource::~ModuleSource() {
+    openmpt_module_destroy(module_);
+}
 
 std::unique_ptr<ModuleSource> ModuleSource::Load(const void* data, std::size_t sizeBytes, ModuleFlags flags) {
     auto module = Parse(data, sizeBytes);
@@ -30,9 +32,9 @@ std::unique_ptr<ModuleSource> ModuleSource::Parse(const void* data, std::size_t 
         return nullptr;
     }
     int error = 0;
-    openmpt_module* module = openmpt_module_create_from_memory2(data, sizeBytes, openmpt_log_func_silent, nullptr,
-                                                                openmpt_error_func_ignore, nullptr, &error, nullptr,
-                                                                nullptr);
+    openmpt_module* module =
+            openmpt_module_create_from_memory2(data, sizeBytes, openmpt_log_func_silent, nullptr,
+                                               openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
     if (module == nullptr) {
         return nullptr;
     }
@@ -61,7 +63,7 @@ std::size_t ModuleSource::Read(float* stereo, std::size_t frames) {
     std::size_t done = 0;
     while (done < wanted) {
         const std::size_t got =
-            openmpt_module_read_interleaved_float_stereo(module_, kOutputRate, wanted - done, stereo + 2 * done);
+                openmpt_module_read_interleaved_float_stereo(module_, kOutputRate, wanted - done, stereo + 2 * done);
         if (got == 0) {
             break;
         }
@@ -78,7 +80,9 @@ std::uint32_t ModuleSource::orderCount() const {
     return static_cast<std::uint32_t>(std::max(0, openmpt_module_get_num_orders(module_)));
 }
 
-std::uint32_t ModuleSource::BytesPerSecond() const { return static_cast<std::uint32_t>(kOutputRate) * kBlockBytes; }
+std::uint32_t ModuleSource::BytesPerSecond() const {
+    return static_cast<std::uint32_t>(kOutputRate) * kBlockBytes;
+}
 
 bool ModuleSource::Rewind() {
     openmpt_module_set_position_seconds(module_, 0.0);

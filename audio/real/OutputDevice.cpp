@@ -19,7 +19,9 @@ int InitAudioSubsystem() {
 
 }  // namespace
 
-OutputDevice::~OutputDevice() { Close(); }
+OutputDevice::~OutputDevice() {
+    Close();
+}
 
 bool OutputDevice::HoldSubsystem() {
     const bool held = InitAudioSubsystem() == 0;
@@ -29,7 +31,9 @@ bool OutputDevice::HoldSubsystem() {
     return held;
 }
 
-void OutputDevice::ReleaseSubsystem() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+void OutputDevice::ReleaseSubsystem() {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
 
 void OutputDevice::Feed(void* user, std::uint8_t* stream, int lengthBytes) {
     auto* device = static_cast<OutputDevice*>(user);

@@ -17,7 +17,9 @@ constexpr float kMaxGainDb = 15.0f;
 
 }  // namespace
 
-PeakingBand::PeakingBand() : given_{1000.0f, 3.0f, 0.0f} { Design(Clamped(given_, kOutputRate), kOutputRate); }
+PeakingBand::PeakingBand() : given_{1000.0f, 3.0f, 0.0f} {
+    Design(Clamped(given_, kOutputRate), kOutputRate);
+}
 
 BassParamEq PeakingBand::Clamped(const BassParamEq& parameters, double sampleRate) {
     const auto maxCentre = static_cast<float>(sampleRate / 3.0);

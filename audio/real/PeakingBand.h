@@ -29,7 +29,7 @@ private:
 
     BassParamEq given_;
     double b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;  // normalised by a0
-    double state_[2][2] = {{0, 0}, {0, 0}};            // transposed direct form II, per side
+    double state_[2][2] = {{0, 0}, {0, 0}};              // transposed direct form II, per side
 };
 
 }  // namespace vextil::audio

@@ -14,7 +14,8 @@ namespace vextil::audio {
 namespace {
 
 bool CouldBeModule(int fd, std::uint64_t sizeBytes) {
-    std::vector<unsigned char> head(std::min<std::uint64_t>(sizeBytes, openmpt_probe_file_header_get_recommended_size()));
+    std::vector<unsigned char> head(
+            std::min<std::uint64_t>(sizeBytes, openmpt_probe_file_header_get_recommended_size()));
     std::size_t done = 0;
     while (done < head.size()) {
         const ssize_t got = ::pread(fd, head.data() + done, head.size() - done, static_cast<off_t>(done));

@@ -37,7 +37,8 @@ bool RateConverter::Process(const float* input, std::size_t frames, bool last, s
     }
     std::size_t consumed = 0;
     for (;;) {
-        const std::size_t room = static_cast<std::size_t>(std::ceil(static_cast<double>(frames - consumed) * ratio_)) + 64;
+        const std::size_t room =
+                static_cast<std::size_t>(std::ceil(static_cast<double>(frames - consumed) * ratio_)) + 64;
         const std::size_t start = out.size();
         out.resize(start + room * channels);
         SRC_DATA data{};

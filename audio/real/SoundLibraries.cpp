@@ -88,8 +88,7 @@ struct Functions {
     bool complete = false;
 };
 
-Functions Load()
-{
+Functions Load() {
     std::array<void*, kLibraryCount> handles{};
     std::array<bool, kLibraryCount> whole{};
     for (std::size_t library = 0; library < kLibraryCount; ++library) {
@@ -98,27 +97,27 @@ Functions Load()
         whole[library] = handles[library] != nullptr;
     }
     Functions functions;
-#define VEXTIL_RESOLVE(library, result, name, parameters, arguments, missing)                                   \
-    if (handles[library] != nullptr) {                                                                         \
-        functions.name = reinterpret_cast<result(*) parameters>(::dlsym(handles[library], #name));             \
-        whole[library] = whole[library] && functions.name != nullptr;                                          \
+#define VEXTIL_RESOLVE(library, result, name, parameters, arguments, missing)                      \
+    if (handles[library] != nullptr) {                                                             \
+        functions.name = reinterpret_cast<result(*) parameters>(::dlsym(handles[library], #name)); \
+        whole[library] = whole[library] && functions.name != nullptr;                              \
     }
     VEXTIL_SOUND_FUNCTIONS(VEXTIL_RESOLVE)
 #undef VEXTIL_RESOLVE
     // A library that lacks a function is not used at all, so no call finds half of it.
-#define VEXTIL_DROP_PARTIAL(library, result, name, parameters, arguments, missing)                              \
-    if (!whole[library])                                                                                       \
+#define VEXTIL_DROP_PARTIAL(library, result, name, parameters, arguments, missing) \
+    if (!whole[library])                                                           \
         functions.name = nullptr;
     VEXTIL_SOUND_FUNCTIONS(VEXTIL_DROP_PARTIAL)
 #undef VEXTIL_DROP_PARTIAL
     functions.complete = true;
-    for (std::size_t library = 0; library < kLibraryCount; ++library)
+    for (std::size_t library = 0; library < kLibraryCount; ++library) {
         functions.complete = functions.complete && whole[library];
+    }
     return functions;
 }
 
-const Functions& Loaded()
-{
+const Functions& Loaded() {
     static std::once_flag once;
     static Functions functions;
     std::call_once(once, [] { functions = Load(); });
@@ -129,19 +128,17 @@ const Functions& Loaded()
 
 namespace vextil::audio {
 
-bool LoadSoundLibraries()
-{
+bool LoadSoundLibraries() {
     return Loaded().complete;
 }
 
 }  // namespace vextil::audio
 
 extern "C" {
-#define VEXTIL_FORWARD(library, result, name, parameters, arguments, missing)                                   \
-    result name parameters                                                                                     \
-    {                                                                                                          \
-        const auto function = Loaded().name;                                                                   \
-        return function != nullptr ? function arguments : missing;                                             \
+#define VEXTIL_FORWARD(library, result, name, parameters, arguments, missing) \
+    result name parameters {                                                  \
+        const auto function = Loaded().name;                                  \
+        return function != nullptr ? function arguments : missing;            \
     }
 VEXTIL_SOUND_FUNCTIONS(VEXTIL_FORWARD)
 #undef VEXTIL_FORWARD

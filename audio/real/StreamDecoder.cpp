@@ -13,7 +13,9 @@ namespace {
 constexpr std::size_t kPieceFrames = 4096;
 
 // Anything not a number is silent; the rest stays within the mix's range.
-float Clean(float sample) { return std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f); }
+float Clean(float sample) {
+    return std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f);
+}
 
 }  // namespace
 
@@ -26,7 +28,9 @@ StreamDecoder::StreamDecoder(SNDFILE* file, int fileChannels, std::unique_ptr<St
       ring_(ringFrames),
       fileFrames_(kPieceFrames * static_cast<std::size_t>(fileChannels_)) {}
 
-StreamDecoder::~StreamDecoder() { StopThread(); }
+StreamDecoder::~StreamDecoder() {
+    StopThread();
+}
 
 bool StreamDecoder::Start() {
     while (DecodeStep() && pendingWritten_ == pending_.size() / 2) {

@@ -25,7 +25,9 @@ struct MemoryFile {
     sf_count_t position;
 };
 
-sf_count_t MemoryLength(void* user) { return static_cast<MemoryFile*>(user)->size; }
+sf_count_t MemoryLength(void* user) {
+    return static_cast<MemoryFile*>(user)->size;
+}
 
 sf_count_t MemorySeek(sf_count_t offset, int whence, void* user) {
     auto* file = static_cast<MemoryFile*>(user);
@@ -48,7 +50,9 @@ sf_count_t MemoryRead(void* destination, sf_count_t count, void* user) {
     return taken;
 }
 
-sf_count_t MemoryTell(void* user) { return static_cast<MemoryFile*>(user)->position; }
+sf_count_t MemoryTell(void* user) {
+    return static_cast<MemoryFile*>(user)->position;
+}
 
 // The header's length at the channel's own rate; 0 when the header gives none.
 std::uint64_t HeaderChannelFrames(const SF_INFO& info, const StreamPipeline& pipeline) {
@@ -56,7 +60,8 @@ std::uint64_t HeaderChannelFrames(const SF_INFO& info, const StreamPipeline& pip
         return 0;
     }
     const auto fileFrames = static_cast<std::uint64_t>(info.frames);
-    return fileFrames * static_cast<std::uint64_t>(pipeline.channelRate()) / static_cast<std::uint64_t>(info.samplerate);
+    return fileFrames * static_cast<std::uint64_t>(pipeline.channelRate()) /
+           static_cast<std::uint64_t>(info.samplerate);
 }
 
 std::unique_ptr<ChannelSource> StartStream(SndfilePtr file, const SF_INFO& info, StreamFlags flags,
@@ -66,7 +71,8 @@ std::unique_ptr<ChannelSource> StartStream(SndfilePtr file, const SF_INFO& info,
         return nullptr;
     }
     const std::uint64_t headerFrames = HeaderChannelFrames(info, *pipeline);
-    auto decoder = std::make_unique<StreamDecoder>(file.release(), info.channels, std::move(pipeline), kStreamAheadFrames);
+    auto decoder =
+            std::make_unique<StreamDecoder>(file.release(), info.channels, std::move(pipeline), kStreamAheadFrames);
     if (!decoder->Start()) {
         return nullptr;
     }
@@ -91,7 +97,7 @@ std::unique_ptr<ChannelSource> LoadStreamMemory(const void* data, std::size_t si
         return nullptr;
     }
     auto memory = std::make_shared<MemoryFile>(
-        MemoryFile{static_cast<const unsigned char*>(data), static_cast<sf_count_t>(sizeBytes), 0});
+            MemoryFile{static_cast<const unsigned char*>(data), static_cast<sf_count_t>(sizeBytes), 0});
     // libsndfile keeps a pointer to the calls, so they live as long as the file.
     static SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, nullptr, MemoryTell};
     SF_INFO info{};

@@ -11,10 +11,13 @@ constexpr int kMaxFileRate = 384000;
 constexpr int kMaxFileChannels = 1024;
 
 bool Supported(int fileRate, int fileChannels) {
-    return fileRate >= kMinFileRate && fileRate <= kMaxFileRate && fileChannels >= 1 && fileChannels <= kMaxFileChannels;
+    return fileRate >= kMinFileRate && fileRate <= kMaxFileRate && fileChannels >= 1 &&
+           fileChannels <= kMaxFileChannels;
 }
 
-int ChannelRate(int fileRate, bool halfRate) { return halfRate ? fileRate / 2 : fileRate; }
+int ChannelRate(int fileRate, bool halfRate) {
+    return halfRate ? fileRate / 2 : fileRate;
+}
 
 }  // namespace
 
@@ -22,8 +25,10 @@ StreamPipeline::StreamPipeline(int fileRate, int fileChannels, StreamFlags flags
     : fileChannels_(fileChannels),
       channelRate_(ChannelRate(fileRate, flags.halfRate)),
       channelCount_(flags.mono || fileChannels == 1 ? 1 : 2),
-      toChannelRate_(channelCount_, Supported(fileRate, fileChannels) ? static_cast<double>(channelRate_) / fileRate : 1.0),
-      toOutputRate_(channelCount_, Supported(fileRate, fileChannels) ? static_cast<double>(kOutputRate) / channelRate_ : 1.0) {
+      toChannelRate_(channelCount_,
+                     Supported(fileRate, fileChannels) ? static_cast<double>(channelRate_) / fileRate : 1.0),
+      toOutputRate_(channelCount_,
+                    Supported(fileRate, fileChannels) ? static_cast<double>(kOutputRate) / channelRate_ : 1.0) {
     valid_ = Supported(fileRate, fileChannels) && toChannelRate_.valid() && toOutputRate_.valid();
 }
 

@@ -19,7 +19,9 @@ constexpr auto kLongestRingWait = std::chrono::milliseconds(250);
 
 // Anything not a number is silent; the rest stays within the mix's range (a float file may hold any value, and
 // the mixer's clamp lets not-a-number through).
-float Clean(float sample) { return std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f); }
+float Clean(float sample) {
+    return std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f);
+}
 
 }  // namespace
 
@@ -62,7 +64,8 @@ void UrlDecoder::Run() {
         if (opened) {
             channelRate_ = pipeline->channelRate();
             channelCount_ = pipeline->channelCount();
-            headerChannelFrames_ = info.frames > 0 && info.frames < SF_COUNT_MAX / 2 ? static_cast<std::uint64_t>(info.frames) : 0;
+            headerChannelFrames_ =
+                    info.frames > 0 && info.frames < SF_COUNT_MAX / 2 ? static_cast<std::uint64_t>(info.frames) : 0;
             opened_ = true;
         } else {
             openFailed_ = true;
@@ -111,10 +114,12 @@ void UrlDecoder::PushToRing(const std::vector<float>& samples, int channels) {
     while (done < total && !cancelled_) {
         done += ring_.Write(frames.data() + 2 * done, total - done);
         if (done < total) {
-            const std::size_t missing = (total - done) - std::min(total - done, ring_.capacityFrames() - ring_.availableFrames());
+            const std::size_t missing =
+                    (total - done) - std::min(total - done, ring_.capacityFrames() - ring_.availableFrames());
             const auto playTime = std::chrono::milliseconds(missing * 1000 / kOutputRate);
             std::unique_lock lock(mutex_);
-            changed_.wait_for(lock, std::clamp<std::chrono::milliseconds>(playTime, kShortestRingWait, kLongestRingWait),
+            changed_.wait_for(lock,
+                              std::clamp<std::chrono::milliseconds>(playTime, kShortestRingWait, kLongestRingWait),
                               [this] { return cancelled_.load(); });
         }
     }

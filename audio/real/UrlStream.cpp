@@ -74,19 +74,22 @@ std::uint64_t UrlStream::PositionBytes() const {
         return decoder_.decodedChannelFrames() * blockBytes();
     }
     const std::uint64_t channelFrame =
-        consumedFrames_.load() * static_cast<std::uint64_t>(decoder_.channelRate()) / kOutputRate;
+            consumedFrames_.load() * static_cast<std::uint64_t>(decoder_.channelRate()) / kOutputRate;
     return std::min(channelFrame, decoder_.decodedChannelFrames()) * blockBytes();
 }
 
 std::uint64_t UrlStream::LengthBytes() const {
-    const std::uint64_t frames = decoder_.Done() ? decoder_.decodedChannelFrames()
-                                                 : std::max(decoder_.headerChannelFrames(), decoder_.decodedChannelFrames());
+    const std::uint64_t frames = decoder_.Done()
+                                         ? decoder_.decodedChannelFrames()
+                                         : std::max(decoder_.headerChannelFrames(), decoder_.decodedChannelFrames());
     return frames * blockBytes();
 }
 
 }  // namespace
 
-bool IsStreamUrl(const std::string& url) { return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "ftp://"); }
+bool IsStreamUrl(const std::string& url) {
+    return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "ftp://");
+}
 
 std::unique_ptr<ChannelSource> OpenUrlStream(const std::string& url, const std::string& save, bool restrained,
                                              float bufferSeconds, const UrlLimits& limits) {

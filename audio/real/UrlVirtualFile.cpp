@@ -11,9 +11,13 @@ constexpr sf_count_t kOpenLookaheadBytes = 64 * 1024;
 
 }  // namespace
 
-SNDFILE* UrlVirtualFile::Open(SF_INFO& info) { return sf_open_virtual(&io_, SFM_READ, &info, this); }
+SNDFILE* UrlVirtualFile::Open(SF_INFO& info) {
+    return sf_open_virtual(&io_, SFM_READ, &info, this);
+}
 
-sf_count_t UrlVirtualFile::FileLength(void* user) { return static_cast<UrlVirtualFile*>(user)->download_.LengthBytes(); }
+sf_count_t UrlVirtualFile::FileLength(void* user) {
+    return static_cast<UrlVirtualFile*>(user)->download_.LengthBytes();
+}
 
 sf_count_t UrlVirtualFile::Seek(sf_count_t offset, int whence, void* user) {
     auto* self = static_cast<UrlVirtualFile*>(user);
@@ -33,8 +37,8 @@ sf_count_t UrlVirtualFile::ReadBytes(void* destination, sf_count_t count, void* 
     }
     const sf_count_t position = self->readPosition_;
     // While the format is being found, a jump far ahead (a look at the file's end) takes what is there now.
-    const bool wait = self->formatKnown_ || (position >= self->lastReadEnd_ &&
-                                             position - self->lastReadEnd_ <= kOpenLookaheadBytes);
+    const bool wait = self->formatKnown_ ||
+                      (position >= self->lastReadEnd_ && position - self->lastReadEnd_ <= kOpenLookaheadBytes);
     const sf_count_t taken = self->download_.ReadAt(destination, position, count, wait);
     self->readPosition_ += taken;
     if (taken > 0) {
@@ -43,6 +47,8 @@ sf_count_t UrlVirtualFile::ReadBytes(void* destination, sf_count_t count, void* 
     return taken;
 }
 
-sf_count_t UrlVirtualFile::Tell(void* user) { return static_cast<UrlVirtualFile*>(user)->readPosition_; }
+sf_count_t UrlVirtualFile::Tell(void* user) {
+    return static_cast<UrlVirtualFile*>(user)->readPosition_;
+}
 
 }  // namespace vextil::audio

@@ -33,41 +33,39 @@ struct Entry {
 
 constexpr int kGridLines[] = {0, 19, 40, 60, 80, 100, 120, 140, 160, 180, 198};
 
-const std::vector<QPoint> kColourCorners = {{0, 0}, {1, 0}, {2, 0}, {18, 0}, {19, 0}, {0, 1},
-                                            {1, 1}, {0, 18}, {0, 19}, {19, 19}};
+const std::vector<QPoint> kColourCorners = {{0, 0}, {1, 0}, {2, 0},  {18, 0}, {19, 0},
+                                            {0, 1}, {1, 1}, {0, 18}, {0, 19}, {19, 19}};
 const std::vector<QPoint> kGreyCorners = {{0, 0}, {1, 0}, {18, 0}, {19, 0}, {0, 1}, {0, 18}, {0, 19}, {19, 19}};
 
-const std::vector<Entry>& Catalogue()
-{
+const std::vector<Entry>& Catalogue() {
     static const std::vector<Entry> entries = {
-        {"title1", 235, 214, ColourFormat::SixteenColour, 0, {}},
-        {"title2", 235, 214, ColourFormat::SixteenColour, 0, {}},
-        {"redblk", 20, 20, ColourFormat::SixteenColour, qRgb(0xF1, 0xC1, 0xC1), kColourCorners},
-        {"blueblk", 20, 20, ColourFormat::SixteenColour, qRgb(0xC1, 0xCC, 0xF1), kColourCorners},
-        {"orangeblk", 20, 20, ColourFormat::SixteenColour, qRgb(0xEB, 0xD1, 0xC7), kColourCorners},
-        {"cyanblk", 20, 20, ColourFormat::SixteenColour, qRgb(0xC1, 0xF0, 0xF1), kColourCorners},
-        {"greenblk", 20, 20, ColourFormat::SixteenColour, qRgb(0xC7, 0xEB, 0xD0), kColourCorners},
-        {"pinkblk", 20, 20, ColourFormat::SixteenColour, qRgb(0xF1, 0xC1, 0xE4), kColourCorners},
-        {"torvaneblk", 20, 20, ColourFormat::TrueColour, qRgb(0xC5, 0xC5, 0xC5), kGreyCorners},
-        {"blankblk", 20, 20, ColourFormat::TwoColour, qRgb(0xFF, 0xFF, 0xFF), {}, QRect(0, 0, 20, 20)},
-        {"board", 200, 400, ColourFormat::TwoFiftySixColour, 0, {}, QRect(), true},
-        {"border", 286, 541, ColourFormat::TwoFiftySixColour, 0, {}, QRect(42, 70, 200, 400)},
-        {"Image1", 200, 300, ColourFormat::TwoFiftySixColour, 0, {}},
-        {"Image2", 200, 200, ColourFormat::TwoFiftySixColour, 0, {}},
-        {"minimizeimage", 20, 20, ColourFormat::SixteenColour, 0, {}},
-        {"closeimage", 20, 20, ColourFormat::SixteenColour, 0, {}},
-        {"torvane", 800, 150, ColourFormat::TwoFiftySixColour, qRgb(0x08, 0x08, 0x00), {}},
-        {"mardle", 800, 150, ColourFormat::TwoFiftySixColour, qRgb(0x08, 0x08, 0x00), {}},
-        {"vextil1", 800, 150, ColourFormat::TwoFiftySixColour, qRgb(0x08, 0x08, 0x00), {}},
-        {"vextil2", 800, 150, ColourFormat::TwoFiftySixColour, qRgb(0x08, 0x08, 0x00), {}},
+            {"title1", 235, 214, ColourFormat::SixteenColour, 0, {}},
+            {"title2", 235, 214, ColourFormat::SixteenColour, 0, {}},
+            {"redblk", 20, 20, ColourFormat::SixteenColour, qRgb(0xF1, 0xC1, 0xC1), kColourCorners},
+            {"blueblk", 20, 20, ColourFormat::SixteenColour, qRgb(0xC1, 0xCC, 0xF1), kColourCorners},
+            {"orangeblk", 20, 20, ColourFormat::SixteenColour, qRgb(0xEB, 0xD1, 0xC7), kColourCorners},
+            {"cyanblk", 20, 20, ColourFormat::SixteenColour, qRgb(0xC1, 0xF0, 0xF1), kColourCorners},
+            {"greenblk", 20, 20, ColourFormat::SixteenColour, qRgb(0xC7, 0xEB, 0xD0), kColourCorners},
+            {"pinkblk", 20, 20, ColourFormat::SixteenColour, qRgb(0xF1, 0xC1, 0xE4), kColourCorners},
+            {"torvaneblk", 20, 20, ColourFormat::TrueColour, qRgb(0xC5, 0xC5, 0xC5), kGreyCorners},
+            {"blankblk", 20, 20, ColourFormat::TwoColour, qRgb(0xFF, 0xFF, 0xFF), {}, QRect(0, 0, 20, 20)},
+            {"board", 200, 400, ColourFormat::TwoFiftySixColour, 0, {}, QRect(), true},
+            {"border", 286, 541, ColourFormat::TwoFiftySixColour, 0, {}, QRect(42, 70, 200, 400)},
+            {"Image1", 200, 300, ColourFormat::TwoFiftySixColour, 0, {}},
+            {"Image2", 200, 200, ColourFormat::TwoFiftySixColour, 0, {}},
+            {"minimizeimage", 20, 20, ColourFormat::SixteenColour, 0, {}},
+            {"closeimage", 20, 20, ColourFormat::SixteenColour, 0, {}},
+            {"torvane", 800, 150, ColourFormat::TwoFiftySixColour, qRgb(0x08, 0x08, 0x00), {}},
+            {"mardle", 800, 150, ColourFormat::TwoFiftySixColour, qRgb(0x08, 0x08, 0x00), {}},
+            {"vextil1", 800, 150, ColourFormat::TwoFiftySixColour, qRgb(0x08, 0x08, 0x00), {}},
+            {"vextil2", 800, 150, ColourFormat::TwoFiftySixColour, qRgb(0x08, 0x08, 0x00), {}},
     };
     return entries;
 }
 
 class CatalogueTest : public ::testing::TestWithParam<Entry> {};
 
-TEST_P(CatalogueTest, SizeFormatAndSeeThroughPixels)
-{
+TEST_P(CatalogueTest, SizeFormatAndSeeThroughPixels) {
     const Entry& entry = GetParam();
     const Picture picture = LoadPicture(entry.name);
     ASSERT_FALSE(picture.isNull());
@@ -90,7 +88,8 @@ TEST_P(CatalogueTest, SizeFormatAndSeeThroughPixels)
         }
         // Right around the window the frame is not black.
         if (entry.black != picture.image().rect()) {
-            for (const QPoint outside : {entry.black.topLeft() - QPoint(1, 1), entry.black.bottomRight() + QPoint(1, 1)}) {
+            for (const QPoint outside :
+                 {entry.black.topLeft() - QPoint(1, 1), entry.black.bottomRight() + QPoint(1, 1)}) {
                 EXPECT_NE(picture.image().pixel(outside), qRgb(0, 0, 0));
             }
         }
@@ -99,7 +98,8 @@ TEST_P(CatalogueTest, SizeFormatAndSeeThroughPixels)
         for (int y = 0; y < picture.height(); ++y) {
             for (int x = 0; x < picture.width(); ++x) {
                 const QRgb pixel = picture.image().pixel(x, y);
-                const bool grey = qGreen(pixel) >= 0x60 && qGreen(pixel) == qBlue(pixel) && qRed(pixel) >= qGreen(pixel);
+                const bool grey =
+                        qGreen(pixel) >= 0x60 && qGreen(pixel) == qBlue(pixel) && qRed(pixel) >= qGreen(pixel);
                 const bool line = std::find(std::begin(kGridLines), std::end(kGridLines), x) != std::end(kGridLines);
                 ASSERT_EQ(grey, line) << "pixel " << x << ", " << y;
             }
@@ -111,7 +111,8 @@ TEST_P(CatalogueTest, SizeFormatAndSeeThroughPixels)
     // The see-through colour sits exactly at the listed corners, so a drawn tile has cut corners and no holes.
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
-            const bool corner = std::find(entry.corners.begin(), entry.corners.end(), QPoint(x, y)) != entry.corners.end();
+            const bool corner =
+                    std::find(entry.corners.begin(), entry.corners.end(), QPoint(x, y)) != entry.corners.end();
             EXPECT_EQ(picture.image().pixel(x, y) == entry.seeThrough, corner) << "pixel " << x << ", " << y;
         }
     }

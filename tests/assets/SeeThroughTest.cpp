@@ -19,8 +19,7 @@ const QRgb kWhite = qRgb(255, 255, 255);
 
 // Checks every pixel of `after` against the rule: inside the picture at `at`, the picture's pixel unless it is
 // exactly `key`, in which case `before`'s; outside it, `before`'s. Returns how many pixels were left out.
-int ExpectDrawnByRule(const QImage& before, const QImage& after, const QImage& picture, QPoint at, QRgb key)
-{
+int ExpectDrawnByRule(const QImage& before, const QImage& after, const QImage& picture, QPoint at, QRgb key) {
     int leftOut = 0;
     for (int y = 0; y < after.height(); ++y) {
         for (int x = 0; x < after.width(); ++x) {
@@ -43,8 +42,7 @@ int ExpectDrawnByRule(const QImage& before, const QImage& after, const QImage& p
 }
 
 // How many pixels are close to `key` (each channel within 16) without being it: the fringe that must be drawn.
-int NearMisses(const QImage& picture, QRgb key)
-{
+int NearMisses(const QImage& picture, QRgb key) {
     int count = 0;
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
@@ -69,8 +67,7 @@ struct TileCase {
 
 class TileOverBoardTest : public SeeThroughTest, public ::testing::WithParamInterface<TileCase> {};
 
-TEST_P(TileOverBoardTest, LeavesTheBoardVisibleAtTheCornersOnly)
-{
+TEST_P(TileOverBoardTest, LeavesTheBoardVisibleAtTheCornersOnly) {
     const TileCase& c = GetParam();
     TImage well(nullptr, QRect(290, 86, 200, 400));
     TCanvas& canvas = well.Canvas();
@@ -89,15 +86,15 @@ TEST_P(TileOverBoardTest, LeavesTheBoardVisibleAtTheCornersOnly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTile, TileOverBoardTest,
-                         ::testing::Values(TileCase{"redblk", &Tsprite::redblk, 10}, TileCase{"blueblk", &Tsprite::blueblk, 10},
-                                           TileCase{"orangeblk", &Tsprite::orangeblk, 10}, TileCase{"cyanblk", &Tsprite::cyanblk, 10},
-                                           TileCase{"greenblk", &Tsprite::greenblk, 10}, TileCase{"pinkblk", &Tsprite::pinkblk, 10},
-                                           TileCase{"torvaneblk", &Tsprite::torvaneblk, 8}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+        EveryTile, TileOverBoardTest,
+        ::testing::Values(TileCase{"redblk", &Tsprite::redblk, 10}, TileCase{"blueblk", &Tsprite::blueblk, 10},
+                          TileCase{"orangeblk", &Tsprite::orangeblk, 10}, TileCase{"cyanblk", &Tsprite::cyanblk, 10},
+                          TileCase{"greenblk", &Tsprite::greenblk, 10}, TileCase{"pinkblk", &Tsprite::pinkblk, 10},
+                          TileCase{"torvaneblk", &Tsprite::torvaneblk, 8}),
+        [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SeeThroughTest, BlankTilePaintsAnOpaqueBlackSquareOverAnything)
-{
+TEST_F(SeeThroughTest, BlankTilePaintsAnOpaqueBlackSquareOverAnything) {
     ASSERT_TRUE(sprite.blankblk->Transparent);
     TImage surface(nullptr, QRect(0, 0, 200, 400));
     TCanvas& canvas = surface.Canvas();
@@ -107,7 +104,8 @@ TEST_F(SeeThroughTest, BlankTilePaintsAnOpaqueBlackSquareOverAnything)
     for (const QPoint at : {QPoint(20, 20), QPoint(100, 100), QPoint(190, 390)}) {
         const QImage before = surface.picture().image();
         canvas.Draw(at.x(), at.y(), *sprite.blankblk);
-        EXPECT_EQ(ExpectDrawnByRule(before, surface.picture().image(), sprite.blankblk->picture().image(), at, kWhite), 0);
+        EXPECT_EQ(ExpectDrawnByRule(before, surface.picture().image(), sprite.blankblk->picture().image(), at, kWhite),
+                  0);
         for (int y = 0; y < 20; ++y) {
             for (int x = 0; x < 20; ++x) {
                 if (surface.picture().image().rect().contains(at + QPoint(x, y))) {
@@ -118,8 +116,7 @@ TEST_F(SeeThroughTest, BlankTilePaintsAnOpaqueBlackSquareOverAnything)
     }
 }
 
-TEST_F(SeeThroughTest, TitleWordsLeaveOutExactlyTheirBackgroundColour)
-{
+TEST_F(SeeThroughTest, TitleWordsLeaveOutExactlyTheirBackgroundColour) {
     const QRgb key = qRgb(0x08, 0x08, 0x00);
     for (const char* name : {"torvane", "mardle", "vextil1", "vextil2"}) {
         TImage word(nullptr, QRect(0, 0, 800, 150));
@@ -137,13 +134,13 @@ TEST_F(SeeThroughTest, TitleWordsLeaveOutExactlyTheirBackgroundColour)
         }
         const QImage before = field.picture().image();
         canvas.Draw(0, 0, word);
-        const int leftOut = ExpectDrawnByRule(before, field.picture().image(), word.picture().image(), QPoint(0, 0), key);
+        const int leftOut =
+                ExpectDrawnByRule(before, field.picture().image(), word.picture().image(), QPoint(0, 0), key);
         EXPECT_GT(leftOut, 800 * 150 / 2) << name;
     }
 }
 
-TEST_F(SeeThroughTest, TitlePictureLeavesOutExactBlackOnly)
-{
+TEST_F(SeeThroughTest, TitlePictureLeavesOutExactBlackOnly) {
     for (TImage* colouring : {sprite.title1, sprite.title2}) {
         TImage title(nullptr, QRect(24, 8, 235, 214));
         title.Transparent = true;
@@ -159,8 +156,7 @@ TEST_F(SeeThroughTest, TitlePictureLeavesOutExactBlackOnly)
 }
 
 // The title window's third word: a hidden opaque store copied into a visible see-through component.
-TEST_F(SeeThroughTest, GoldWordCopiedIntoASeeThroughComponentLosesItsBackground)
-{
+TEST_F(SeeThroughTest, GoldWordCopiedIntoASeeThroughComponentLosesItsBackground) {
     QWidget window;
     window.resize(800, 150);
     window.setAutoFillBackground(true);
@@ -188,8 +184,7 @@ TEST_F(SeeThroughTest, GoldWordCopiedIntoASeeThroughComponentLosesItsBackground)
 }
 
 // What the preview shows after each new piece: the bottom-left cell decides the see-through colour for good.
-TEST_F(SeeThroughTest, PreviewSeeThroughTurnsBlackWithTheFirstBlankBottomLeftCellAndStays)
-{
+TEST_F(SeeThroughTest, PreviewSeeThroughTurnsBlackWithTheFirstBlankBottomLeftCellAndStays) {
     QWidget window;
     window.resize(792, 566);
     window.setAutoFillBackground(true);
@@ -207,14 +202,14 @@ TEST_F(SeeThroughTest, PreviewSeeThroughTurnsBlackWithTheFirstBlankBottomLeftCel
 
     const struct {
         const char* label;
-        TImage* Tsprite::*bottomLeft;   // the tile of matrix cell (1, 4); nullptr when empty
+        TImage* Tsprite::*bottomLeft;  // the tile of matrix cell (1, 4); nullptr when empty
         QRgb seeThrough;
     } steps[] = {
-        {"piece on the bottom-left cell", &Tsprite::redblk, kWhite},
-        {"another piece there", &Tsprite::torvaneblk, kWhite},
-        {"bottom-left cell empty", nullptr, kBlack},
-        {"piece there again", &Tsprite::greenblk, kBlack},
-        {"grey piece there", &Tsprite::torvaneblk, kBlack},
+            {"piece on the bottom-left cell", &Tsprite::redblk, kWhite},
+            {"another piece there", &Tsprite::torvaneblk, kWhite},
+            {"bottom-left cell empty", nullptr, kBlack},
+            {"piece there again", &Tsprite::greenblk, kBlack},
+            {"grey piece there", &Tsprite::torvaneblk, kBlack},
     };
     for (const auto& step : steps) {
         // Every cell is drawn: the bottom-left by the step, the top-right cell a red tile, the rest blank.
@@ -232,7 +227,7 @@ TEST_F(SeeThroughTest, PreviewSeeThroughTurnsBlackWithTheFirstBlankBottomLeftCel
         // A blank cell (column 2, row 2) shows black while white is see-through, the panel once black is.
         const QPoint blank(80 + 30, 264 + 30);
         EXPECT_EQ(shot.pixel(blank), step.seeThrough == kBlack ? panelPixels.pixel(blank - QPoint(24, 200)) : kBlack)
-            << step.label;
+                << step.label;
         // The red tile's body is drawn either way.
         const QPoint body(80 + 60 + 10, 264 + 5);
         EXPECT_EQ(shot.pixel(body), sprite.redblk->picture().image().pixel(10, 5)) << step.label;
@@ -240,8 +235,7 @@ TEST_F(SeeThroughTest, PreviewSeeThroughTurnsBlackWithTheFirstBlankBottomLeftCel
     }
 }
 
-TEST_F(SeeThroughTest, FallingTilesAreClippedAtTheFieldsEdges)
-{
+TEST_F(SeeThroughTest, FallingTilesAreClippedAtTheFieldsEdges) {
     TImage field(nullptr, QRect(0, 0, 792, 566));
     TCanvas& canvas = field.Canvas();
     canvas.SetBrushColour(Qt::black);
@@ -249,7 +243,8 @@ TEST_F(SeeThroughTest, FallingTilesAreClippedAtTheFieldsEdges)
     for (const QPoint at : {QPoint(785, 100), QPoint(300, 560), QPoint(791, 565), QPoint(300, 566), QPoint(-15, -12)}) {
         const QImage before = field.picture().image();
         canvas.Draw(at.x(), at.y(), *sprite.torvaneblk);
-        ExpectDrawnByRule(before, field.picture().image(), sprite.torvaneblk->picture().image(), at, qRgb(0xC5, 0xC5, 0xC5));
+        ExpectDrawnByRule(before, field.picture().image(), sprite.torvaneblk->picture().image(), at,
+                          qRgb(0xC5, 0xC5, 0xC5));
         canvas.Draw(at.x(), at.y(), *sprite.blankblk);
         EXPECT_EQ(field.picture().image(), before) << "the blank tile erases the tile without a trace";
     }

@@ -11,8 +11,7 @@
 
 namespace {
 
-TEST(SpriteSheetTest, HoldsElevenComponentsInDeclarationOrderWithTheirPictures)
-{
+TEST(SpriteSheetTest, HoldsElevenComponentsInDeclarationOrderWithTheirPictures) {
     const Tsprite sprite;
     EXPECT_EQ(sprite.windowTitle(), "Sprites");
     EXPECT_EQ(sprite.size(), QSize(696, 480));
@@ -22,10 +21,12 @@ TEST(SpriteSheetTest, HoldsElevenComponentsInDeclarationOrderWithTheirPictures)
         TImage* component;
         bool transparent;
     } expected[] = {
-        {"title1", sprite.title1, false}, {"title2", sprite.title2, false}, {"redblk", sprite.redblk, true},
-        {"blueblk", sprite.blueblk, true}, {"orangeblk", sprite.orangeblk, true}, {"cyanblk", sprite.cyanblk, true},
-        {"greenblk", sprite.greenblk, true}, {"pinkblk", sprite.pinkblk, true}, {"torvaneblk", sprite.torvaneblk, true},
-        {"blankblk", sprite.blankblk, true}, {"board", sprite.board, false},
+            {"title1", sprite.title1, false},        {"title2", sprite.title2, false},
+            {"redblk", sprite.redblk, true},         {"blueblk", sprite.blueblk, true},
+            {"orangeblk", sprite.orangeblk, true},   {"cyanblk", sprite.cyanblk, true},
+            {"greenblk", sprite.greenblk, true},     {"pinkblk", sprite.pinkblk, true},
+            {"torvaneblk", sprite.torvaneblk, true}, {"blankblk", sprite.blankblk, true},
+            {"board", sprite.board, false},
     };
     const QList<TImage*> children = sprite.findChildren<TImage*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(children.size(), 11);
@@ -40,10 +41,9 @@ TEST(SpriteSheetTest, HoldsElevenComponentsInDeclarationOrderWithTheirPictures)
     }
 }
 
-TEST(SpriteSheetTest, EachCellCodeHasItsOwnTile)
-{
+TEST(SpriteSheetTest, EachCellCodeHasItsOwnTile) {
     const Tsprite sprite;
-    const char* const tileOfCode[] = {"blankblk", "redblk",  "blueblk", "orangeblk",
+    const char* const tileOfCode[] = {"blankblk", "redblk",   "blueblk", "orangeblk",
                                       "cyanblk",  "greenblk", "pinkblk", "torvaneblk"};
     for (std::uint8_t code = 0; code < std::size(tileOfCode); ++code) {
         const TImage& tile = sprite.TileOfCode(code);
@@ -52,16 +52,14 @@ TEST(SpriteSheetTest, EachCellCodeHasItsOwnTile)
     }
 }
 
-TEST(SpriteSheetTest, UnknownNamesGiveNullPictures)
-{
+TEST(SpriteSheetTest, UnknownNamesGiveNullPictures) {
     for (const char* name : {"", "title", "vextil", "icon", "REDBLK", "../images/redblk", "redblk.bmp"}) {
         EXPECT_TRUE(LoadPicture(name).isNull()) << '"' << name << '"';
     }
     EXPECT_EQ(PictureNames().size(), 20);
 }
 
-TEST(SpriteSheetTest, ApplicationIconIsAnOpaque32PixelPicture)
-{
+TEST(SpriteSheetTest, ApplicationIconIsAnOpaque32PixelPicture) {
     const QIcon icon = ApplicationIcon();
     ASSERT_FALSE(icon.isNull());
     const QImage image = icon.pixmap(QSize(32, 32)).toImage();

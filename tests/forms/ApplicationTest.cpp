@@ -22,15 +22,13 @@ public:
     bool acceptClose;
 
 protected:
-    void closeEvent(QCloseEvent* event) override
-    {
+    void closeEvent(QCloseEvent* event) override {
         ++closeHandlerRuns;
         event->setAccepted(acceptClose);
     }
 };
 
-TEST(ApplicationTest, OnlyTheFirstWindowsAcceptedCloseEndsTheProgram)
-{
+TEST(ApplicationTest, OnlyTheFirstWindowsAcceptedCloseEndsTheProgram) {
     const struct {
         const char* name;
         bool closePrincipal;
@@ -38,11 +36,11 @@ TEST(ApplicationTest, OnlyTheFirstWindowsAcceptedCloseEndsTheProgram)
         bool byWindowSystem;
         bool ends;
     } cases[] = {
-        {"secondary closed by the program", false, true, false, false},
-        {"secondary closed by the window system", false, true, true, false},
-        {"principal closed by the program", true, true, false, true},
-        {"principal closed by the window system", true, true, true, true},
-        {"principal refuses to close", true, false, true, false},
+            {"secondary closed by the program", false, true, false, false},
+            {"secondary closed by the window system", false, true, true, false},
+            {"principal closed by the program", true, true, false, true},
+            {"principal closed by the window system", true, true, true, true},
+            {"principal refuses to close", true, false, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,10 +55,11 @@ TEST(ApplicationTest, OnlyTheFirstWindowsAcceptedCloseEndsTheProgram)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&secondary));
 
         Window& target = c.closePrincipal ? principal : secondary;
-        if (c.byWindowSystem)
+        if (c.byWindowSystem) {
             CloseByWindowSystem(target);
-        else
+        } else {
             target.close();
+        }
 
         EXPECT_EQ(target.closeHandlerRuns, 1);
         EXPECT_EQ(application.Terminated(), c.ends);
@@ -69,8 +68,7 @@ TEST(ApplicationTest, OnlyTheFirstWindowsAcceptedCloseEndsTheProgram)
     }
 }
 
-TEST(ApplicationTest, RunShowsOnlyThePrincipalWindowAndReturnsOnTerminate)
-{
+TEST(ApplicationTest, RunShowsOnlyThePrincipalWindowAndReturnsOnTerminate) {
     TApplication application;
     Window principal;
     Window secondary;
@@ -96,8 +94,7 @@ TEST(ApplicationTest, RunShowsOnlyThePrincipalWindowAndReturnsOnTerminate)
     alone.hide();
 }
 
-TEST(ApplicationTest, EndedOutsideItsLoopAProgramStillLetsALaterMessageBoxWaitForItsAnswer)
-{
+TEST(ApplicationTest, EndedOutsideItsLoopAProgramStillLetsALaterMessageBoxWaitForItsAnswer) {
     TApplication application;
     Window principal;
     application.AddForm(principal);
@@ -114,8 +111,7 @@ TEST(ApplicationTest, EndedOutsideItsLoopAProgramStillLetsALaterMessageBoxWaitFo
     EXPECT_EQ(answers, 1) << "the box's loop ran until it was answered";
 }
 
-TEST(ApplicationTest, MinimisingTakesEveryVisibleWindowAndRestoringOneBringsAllBack)
-{
+TEST(ApplicationTest, MinimisingTakesEveryVisibleWindowAndRestoringOneBringsAllBack) {
     TApplication application;
     Window principal;
     Window secondary;

@@ -17,8 +17,7 @@ namespace {
 using test_bitmaps::Bitmap;
 
 // Pixels from a fixed sequence, each below limit.
-std::vector<unsigned> Pixels(int count, unsigned limit)
-{
+std::vector<unsigned> Pixels(int count, unsigned limit) {
     std::vector<unsigned> pixels;
     std::uint32_t state = 12345;
     for (int i = 0; i < count; ++i) {
@@ -28,17 +27,16 @@ std::vector<unsigned> Pixels(int count, unsigned limit)
     return pixels;
 }
 
-std::vector<QRgb> Palette(int entries)
-{
+std::vector<QRgb> Palette(int entries) {
     std::vector<QRgb> palette;
-    for (int i = 0; i < entries; ++i)
+    for (int i = 0; i < entries; ++i) {
         palette.push_back(qRgb((i * 37) & 0xFF, (i * 91 + 17) & 0xFF, (255 - i * 13) & 0xFF));
+    }
     return palette;
 }
 
 Bitmap Make(int bits, int width, int height, bool topFirst = false, std::uint32_t coloursUsed = 0,
-            unsigned indexLimit = 0)
-{
+            unsigned indexLimit = 0) {
     const unsigned limit = bits > 8 ? 0x1000000u : indexLimit != 0 ? indexLimit : 1u << bits;
     const int entries = coloursUsed != 0 ? int(coloursUsed) : bits > 8 ? 0 : 1 << bits;
     return Bitmap{bits, width, height, topFirst, coloursUsed, Palette(entries), Pixels(width * height, limit)};
@@ -51,8 +49,7 @@ struct ReadCase {
 
 class PlainBmpTest : public ::testing::TestWithParam<ReadCase> {};
 
-TEST_P(PlainBmpTest, ReadsThePixelsQtReads)
-{
+TEST_P(PlainBmpTest, ReadsThePixelsQtReads) {
     const QByteArray file = test_bitmaps::Write(GetParam().bitmap);
     const QImage ours = ReadPlainBmp(file);
     const QImage qts = QImage::fromData(file, "BMP");
@@ -63,27 +60,26 @@ TEST_P(PlainBmpTest, ReadsThePixelsQtReads)
 }
 
 // Odd widths pad their rows; short colour tables leave indices past their end.
-INSTANTIATE_TEST_SUITE_P(
-    DepthsAndLayouts, PlainBmpTest,
-    ::testing::Values(ReadCase{"two_colour", Make(1, 13, 3)},
-                      ReadCase{"two_colour_wide", Make(1, 41, 2)},
-                      ReadCase{"sixteen_colour", Make(4, 5, 4)},
-                      ReadCase{"sixteen_colour_short_table", Make(4, 7, 3, false, 3, 16)},
-                      ReadCase{"two_fifty_six_colour", Make(8, 7, 5)},
-                      ReadCase{"two_fifty_six_colour_short_table", Make(8, 6, 6, false, 4, 256)},
-                      ReadCase{"two_fifty_six_colour_top_first", Make(8, 9, 4, true)},
-                      ReadCase{"true_colour", Make(24, 5, 3)},
-                      ReadCase{"true_colour_top_first", Make(24, 3, 4, true)},
-                      ReadCase{"thirty_two_bit", Make(32, 4, 3)}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(DepthsAndLayouts, PlainBmpTest,
+                         ::testing::Values(ReadCase{"two_colour", Make(1, 13, 3)},
+                                           ReadCase{"two_colour_wide", Make(1, 41, 2)},
+                                           ReadCase{"sixteen_colour", Make(4, 5, 4)},
+                                           ReadCase{"sixteen_colour_short_table", Make(4, 7, 3, false, 3, 16)},
+                                           ReadCase{"two_fifty_six_colour", Make(8, 7, 5)},
+                                           ReadCase{"two_fifty_six_colour_short_table", Make(8, 6, 6, false, 4, 256)},
+                                           ReadCase{"two_fifty_six_colour_top_first", Make(8, 9, 4, true)},
+                                           ReadCase{"true_colour", Make(24, 5, 3)},
+                                           ReadCase{"true_colour_top_first", Make(24, 3, 4, true)},
+                                           ReadCase{"thirty_two_bit", Make(32, 4, 3)}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
-TEST(PlainBmpTest, LeavesOtherAndBrokenFilesToNobody)
-{
+TEST(PlainBmpTest, LeavesOtherAndBrokenFilesToNobody) {
     const QByteArray good = test_bitmaps::Write(Make(8, 4, 4));
     const auto patched = [&good](int offset, std::uint32_t value) {
         QByteArray file = good;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             file[offset + i] = char((value >> (8 * i)) & 0xFF);
+        }
         return file;
     };
     const auto patched16 = [&good](int offset, unsigned value) {
@@ -96,25 +92,26 @@ TEST(PlainBmpTest, LeavesOtherAndBrokenFilesToNobody)
         const char* label;
         QByteArray data;
     } cases[] = {
-        {"empty", QByteArray()},
-        {"header cut short", good.left(40)},
-        {"last row cut short", good.left(good.size() - 1)},
-        {"run-length compressed", patched(30, 1)},
-        {"sixteen bits", patched16(28, 16)},
-        {"core header", patched(14, 12)},
-        {"larger header", patched(14, 108)},
-        {"two planes", patched16(26, 2)},
-        {"colour table over the pixels", patched(10, 54 + 4 * 100)},
-        {"pixels before the colour table ends", patched(10, 54)},
-        {"more than 256 colours", patched(46, 257)},
-        {"no width", patched(18, 0)},
-        {"negative width", patched(18, 0xFFFFFFFFu)},
-        {"no height", patched(22, 0)},
-        {"two billion rows", patched(22, 0x7FFFFFFFu)},
-        {"two billion rows top first", patched(22, 0x80000001u)},
+            {"empty", QByteArray()},
+            {"header cut short", good.left(40)},
+            {"last row cut short", good.left(good.size() - 1)},
+            {"run-length compressed", patched(30, 1)},
+            {"sixteen bits", patched16(28, 16)},
+            {"core header", patched(14, 12)},
+            {"larger header", patched(14, 108)},
+            {"two planes", patched16(26, 2)},
+            {"colour table over the pixels", patched(10, 54 + 4 * 100)},
+            {"pixels before the colour table ends", patched(10, 54)},
+            {"more than 256 colours", patched(46, 257)},
+            {"no width", patched(18, 0)},
+            {"negative width", patched(18, 0xFFFFFFFFu)},
+            {"no height", patched(22, 0)},
+            {"two billion rows", patched(22, 0x7FFFFFFFu)},
+            {"two billion rows top first", patched(22, 0x80000001u)},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_TRUE(ReadPlainBmp(c.data).isNull()) << c.label;
+    }
     EXPECT_FALSE(ReadPlainBmp(good).isNull());
 }
 

@@ -11,8 +11,7 @@
 namespace {
 
 // Random pixels, with about a third of them the see-through colour of the bottom-left pixel.
-Picture NoisyPicture(QSize size, quint32 seed)
-{
+Picture NoisyPicture(QSize size, quint32 seed) {
     QRandomGenerator random(seed);
     QImage image(size, QImage::Format_RGB32);
     const QRgb key = qRgb(0x08, 0x08, 0x00);
@@ -25,8 +24,7 @@ Picture NoisyPicture(QSize size, quint32 seed)
     return Picture(image, ColourFormat::TwoFiftySixColour);
 }
 
-QImage Surface(QSize size)
-{
+QImage Surface(QSize size) {
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x) {
@@ -44,8 +42,7 @@ struct Placement {
 class ClippingTest : public ::testing::TestWithParam<Placement> {};
 
 // The drawn result, pixel by pixel, against the rule written out plainly.
-TEST_P(ClippingTest, MatchesThePixelRuleInsideAndLeavesTheRestAlone)
-{
+TEST_P(ClippingTest, MatchesThePixelRuleInsideAndLeavesTheRestAlone) {
     const Picture picture = NoisyPicture(QSize(23, 17), 7);
     const QRgb key = picture.SeeThroughColour();
     for (const bool seeThrough : {true, false}) {
@@ -62,8 +59,8 @@ TEST_P(ClippingTest, MatchesThePixelRuleInsideAndLeavesTheRestAlone)
                         expected = pixel;
                     }
                 }
-                ASSERT_EQ(after.pixel(x, y), expected) << GetParam().label << " at " << x << ", " << y
-                                                      << (seeThrough ? " see-through" : " opaque");
+                ASSERT_EQ(after.pixel(x, y), expected)
+                        << GetParam().label << " at " << x << ", " << y << (seeThrough ? " see-through" : " opaque");
             }
         }
     }
@@ -77,10 +74,10 @@ INSTANTIATE_TEST_SUITE_P(Edges, ClippingTest,
                                            Placement{"farout", {-2000000000, 2000000000}}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(SeeThroughRuleTest, OnlyTheExactColourIsLeftOut)
-{
+TEST(SeeThroughRuleTest, OnlyTheExactColourIsLeftOut) {
     const QRgb key = qRgb(0x80, 0x40, 0x20);
-    const QRgb near[] = {qRgb(0x81, 0x40, 0x20), qRgb(0x80, 0x41, 0x20), qRgb(0x80, 0x40, 0x21), qRgb(0x7F, 0x40, 0x20)};
+    const QRgb near[] = {qRgb(0x81, 0x40, 0x20), qRgb(0x80, 0x41, 0x20), qRgb(0x80, 0x40, 0x21),
+                         qRgb(0x7F, 0x40, 0x20)};
     QImage image(5, 2, QImage::Format_RGB32);
     for (int x = 0; x < 4; ++x) {
         image.setPixel(x, 0, near[x]);
@@ -100,12 +97,11 @@ TEST(SeeThroughRuleTest, OnlyTheExactColourIsLeftOut)
     EXPECT_EQ(surface.pixel(2, 1), qRgb(0, 0, 255));
 }
 
-TEST(SeeThroughRuleTest, TwoColourPictureLeavesOutWhiteOnly)
-{
+TEST(SeeThroughRuleTest, TwoColourPictureLeavesOutWhiteOnly) {
     QImage image(2, 2, QImage::Format_RGB32);
     image.setPixel(0, 0, qRgb(255, 255, 255));
     image.setPixel(1, 0, qRgb(0, 0, 0));
-    image.setPixel(0, 1, qRgb(0, 0, 0));   // bottom-left black, yet white is the see-through colour
+    image.setPixel(0, 1, qRgb(0, 0, 0));  // bottom-left black, yet white is the see-through colour
     image.setPixel(1, 1, qRgb(0, 0, 0));
     const Picture picture(image, ColourFormat::TwoColour);
     QImage surface(2, 2, QImage::Format_RGB32);
@@ -116,8 +112,7 @@ TEST(SeeThroughRuleTest, TwoColourPictureLeavesOutWhiteOnly)
     EXPECT_EQ(surface.pixel(0, 1), qRgb(0, 0, 0));
 }
 
-TEST(SeeThroughRuleTest, AnIndexedSourceIsConvertedOnceNotAtEveryDraw)
-{
+TEST(SeeThroughRuleTest, AnIndexedSourceIsConvertedOnceNotAtEveryDraw) {
     // The title draws a two-colour tile a hundred times a tick: its 32-bit pixels are made on the first draw
     // and kept by the picture, not remade on every draw's handle of it.
     QImage indexed(2, 2, QImage::Format_Indexed8);
@@ -136,8 +131,7 @@ TEST(SeeThroughRuleTest, AnIndexedSourceIsConvertedOnceNotAtEveryDraw)
     EXPECT_EQ(surface.picture().image().pixel(3, 3), qRgb(0, 0, 0));
 }
 
-TEST(SeeThroughRuleTest, UnsuitableSurfacesAreLeftUntouched)
-{
+TEST(SeeThroughRuleTest, UnsuitableSurfacesAreLeftUntouched) {
     const Picture picture = NoisyPicture(QSize(4, 4), 3);
     QImage indexed(8, 8, QImage::Format_Indexed8);
     indexed.setColorCount(2);
@@ -158,15 +152,14 @@ struct FillCase {
     const char* label;
     QPoint start;
     QColor brush;
-    QRgb inside;    // expected colour of the 8 x 8 pixels walled in
-    QRgb outside;   // expected colour of everything outside the walls
+    QRgb inside;   // expected colour of the 8 x 8 pixels walled in
+    QRgb outside;  // expected colour of everything outside the walls
 };
 
 class FloodFillTest : public ::testing::TestWithParam<FillCase> {};
 
 // A 30 x 20 white surface with a closed black box: walls at 5..14 x 5..14 around 8 x 8 white pixels.
-TEST_P(FloodFillTest, SpreadsUpToTheBorderColourOnly)
-{
+TEST_P(FloodFillTest, SpreadsUpToTheBorderColourOnly) {
     const FillCase& c = GetParam();
     const QRgb white = qRgb(255, 255, 255);
     const QRgb black = qRgb(0, 0, 0);
@@ -193,17 +186,16 @@ TEST_P(FloodFillTest, SpreadsUpToTheBorderColourOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Starts, FloodFillTest,
-    ::testing::Values(FillCase{"outside", {0, 0}, QColor(255, 0, 0), qRgb(255, 255, 255), qRgb(255, 0, 0)},
-                      FillCase{"inside", {9, 9}, QColor(255, 0, 0), qRgb(255, 0, 0), qRgb(255, 255, 255)},
-                      FillCase{"onwall", {5, 5}, QColor(255, 0, 0), qRgb(255, 255, 255), qRgb(255, 255, 255)},
-                      FillCase{"offleft", {-1, 3}, QColor(255, 0, 0), qRgb(255, 255, 255), qRgb(255, 255, 255)},
-                      FillCase{"offright", {30, 0}, QColor(255, 0, 0), qRgb(255, 255, 255), qRgb(255, 255, 255)},
-                      FillCase{"brushisborder", {20, 15}, QColor(0, 0, 0), qRgb(255, 255, 255), qRgb(0, 0, 0)}),
-    [](const auto& info) { return std::string(info.param.label); });
+        Starts, FloodFillTest,
+        ::testing::Values(FillCase{"outside", {0, 0}, QColor(255, 0, 0), qRgb(255, 255, 255), qRgb(255, 0, 0)},
+                          FillCase{"inside", {9, 9}, QColor(255, 0, 0), qRgb(255, 0, 0), qRgb(255, 255, 255)},
+                          FillCase{"onwall", {5, 5}, QColor(255, 0, 0), qRgb(255, 255, 255), qRgb(255, 255, 255)},
+                          FillCase{"offleft", {-1, 3}, QColor(255, 0, 0), qRgb(255, 255, 255), qRgb(255, 255, 255)},
+                          FillCase{"offright", {30, 0}, QColor(255, 0, 0), qRgb(255, 255, 255), qRgb(255, 255, 255)},
+                          FillCase{"brushisborder", {20, 15}, QColor(0, 0, 0), qRgb(255, 255, 255), qRgb(0, 0, 0)}),
+        [](const auto& info) { return std::string(info.param.label); });
 
-TEST(FloodFillTest, BlackensAFreshWindowSizedSurface)
-{
+TEST(FloodFillTest, BlackensAFreshWindowSizedSurface) {
     TImage image(nullptr, QRect(0, 0, 792, 566));
     TCanvas& canvas = image.Canvas();
     canvas.SetBrushColour(Qt::black);

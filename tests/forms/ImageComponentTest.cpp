@@ -21,8 +21,7 @@ const QRgb kInk = qRgb(0x00, 0x00, 0x73);
 const QRgb kGround = qRgb(0xFF, 0x00, 0x00);
 
 // 6 x 4: ink in the top row and the right column, the see-through colour (bottom-left) everywhere else.
-Picture WordPicture()
-{
+Picture WordPicture() {
     QImage image(6, 4, QImage::Format_RGB32);
     image.fill(kKey);
     for (int x = 0; x < 6; ++x) {
@@ -38,8 +37,7 @@ Picture WordPicture()
 struct Scene {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     TImage* image;
-    Scene()
-    {
+    Scene() {
         window->resize(10, 10);
         window->setAutoFillBackground(true);
         QPalette colours = window->palette();
@@ -50,8 +48,7 @@ struct Scene {
     QImage Shot() const { return window->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 };
 
-TEST(ImageComponentTest, FirstCanvasUseGivesAWhiteBitmapOfTheComponentsSize)
-{
+TEST(ImageComponentTest, FirstCanvasUseGivesAWhiteBitmapOfTheComponentsSize) {
     TImage preview(nullptr, QRect(80, 264, 80, 80));
     preview.Transparent = true;
     preview.AutoSize = true;
@@ -70,8 +67,7 @@ TEST(ImageComponentTest, FirstCanvasUseGivesAWhiteBitmapOfTheComponentsSize)
     EXPECT_EQ(preview.picture().image().pixel(0, 0), kInk);
 }
 
-TEST(ImageComponentTest, CanvasOfAComponentWithAPictureDrawsIntoThatPicture)
-{
+TEST(ImageComponentTest, CanvasOfAComponentWithAPictureDrawsIntoThatPicture) {
     TImage image(nullptr, QRect(0, 0, 50, 50));
     image.SetPicture(WordPicture());
     image.Canvas();
@@ -79,17 +75,16 @@ TEST(ImageComponentTest, CanvasOfAComponentWithAPictureDrawsIntoThatPicture)
     EXPECT_EQ(image.picture().image().pixel(0, 0), kInk);
 }
 
-TEST(ImageComponentTest, AutoSizeTakesThePicturesSize)
-{
+TEST(ImageComponentTest, AutoSizeTakesThePicturesSize) {
     const struct {
         const char* label;
         bool autoSizeBefore;
         bool autoSizeAfter;
         QSize expected;
     } cases[] = {
-        {"set before the picture", true, true, QSize(6, 4)},
-        {"never set", false, false, QSize(40, 30)},
-        {"set after the picture", false, true, QSize(6, 4)},
+            {"set before the picture", true, true, QSize(6, 4)},
+            {"never set", false, false, QSize(40, 30)},
+            {"set after the picture", false, true, QSize(6, 4)},
     };
     for (const auto& c : cases) {
         TImage image(nullptr, QRect(5, 5, 40, 30));
@@ -101,8 +96,7 @@ TEST(ImageComponentTest, AutoSizeTakesThePicturesSize)
     }
 }
 
-TEST(ImageComponentTest, PaintLeavesOutTheSeeThroughColourOnlyWhenTransparent)
-{
+TEST(ImageComponentTest, PaintLeavesOutTheSeeThroughColourOnlyWhenTransparent) {
     Scene scene;
     scene.image->SetPicture(WordPicture());
     for (const bool transparent : {false, true, false}) {
@@ -118,8 +112,7 @@ TEST(ImageComponentTest, PaintLeavesOutTheSeeThroughColourOnlyWhenTransparent)
 
 // A 6 x 4 picture of the see-through colour with ink at the given points, as 32-bit pixels or as the 8-bit
 // indices a 256-colour bitmap keeps.
-Picture InkAt(std::initializer_list<QPoint> points, bool indexed)
-{
+Picture InkAt(std::initializer_list<QPoint> points, bool indexed) {
     QImage image(6, 4, QImage::Format_RGB32);
     image.fill(kKey);
     for (const QPoint p : points) {
@@ -132,8 +125,7 @@ Picture InkAt(std::initializer_list<QPoint> points, bool indexed)
     return Picture(image, ColourFormat::TwoFiftySixColour);
 }
 
-TEST(ImageComponentTest, TransparentPaintShowsExactlyTheInkWhereverItLies)
-{
+TEST(ImageComponentTest, TransparentPaintShowsExactlyTheInkWhereverItLies) {
     // One component takes each picture in turn, so a picture whose ink lies elsewhere in a box of the same
     // size, or that has no ink at all, follows one that had; and takes turns between two, as the flashing
     // word does.
@@ -142,11 +134,11 @@ TEST(ImageComponentTest, TransparentPaintShowsExactlyTheInkWhereverItLies)
             const char* label;
             Picture picture;
         } cases[] = {
-            {"ink in the middle", InkAt({{2, 1}, {3, 2}}, indexed)},
-            {"the same box moved", InkAt({{3, 0}, {4, 1}}, indexed)},
-            {"ink at the far corners", InkAt({{0, 0}, {5, 3}}, indexed)},
-            {"no ink", InkAt({}, indexed)},
-            {"one pixel", InkAt({{5, 0}}, indexed)},
+                {"ink in the middle", InkAt({{2, 1}, {3, 2}}, indexed)},
+                {"the same box moved", InkAt({{3, 0}, {4, 1}}, indexed)},
+                {"ink at the far corners", InkAt({{0, 0}, {5, 3}}, indexed)},
+                {"no ink", InkAt({}, indexed)},
+                {"one pixel", InkAt({{5, 0}}, indexed)},
         };
         Scene scene;
         scene.image->Transparent = true;
@@ -158,15 +150,14 @@ TEST(ImageComponentTest, TransparentPaintShowsExactlyTheInkWhereverItLies)
                 for (int x = 0; x < 10; ++x) {
                     const bool inked = x < 6 && y < 4 && c.picture.image().pixel(x, y) == kInk;
                     ASSERT_EQ(shot.pixel(x, y), inked ? kInk : kGround)
-                        << c.label << (indexed ? " (8-bit)" : " (32-bit)") << " at " << x << ", " << y;
+                            << c.label << (indexed ? " (8-bit)" : " (32-bit)") << " at " << x << ", " << y;
                 }
             }
         }
     }
 }
 
-TEST(ImageComponentTest, WhatThePictureDoesNotCoverShowsWhatLiesBeneath)
-{
+TEST(ImageComponentTest, WhatThePictureDoesNotCoverShowsWhatLiesBeneath) {
     // On screen, so that what the window showed before could linger: a covering picture, then a smaller one.
     QImage full(8, 7, QImage::Format_RGB32);
     full.fill(kInk);
@@ -179,26 +170,27 @@ TEST(ImageComponentTest, WhatThePictureDoesNotCoverShowsWhatLiesBeneath)
         scene.image->Transparent = transparent;
         scene.image->SetPicture(InkAt({{1, 1}}, true));
         scene.window->repaint();
-        const QImage shot = scene.window->screen()->grabWindow(scene.window->winId()).toImage().convertToFormat(
-            QImage::Format_RGB32);
+        const QImage shot = scene.window->screen()
+                                    ->grabWindow(scene.window->winId())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(shot.isNull());
         EXPECT_EQ(shot.pixel(1, 1), kInk);
         for (const QPoint beyond : {QPoint(6, 0), QPoint(7, 6), QPoint(0, 4), QPoint(9, 9)}) {
-            EXPECT_EQ(shot.pixel(beyond), kGround) << (transparent ? "see-through " : "opaque ") << beyond.x() << ", "
-                                                   << beyond.y();
+            EXPECT_EQ(shot.pixel(beyond), kGround)
+                    << (transparent ? "see-through " : "opaque ") << beyond.x() << ", " << beyond.y();
         }
     }
 }
 
-TEST(ImageComponentTest, SwappingPicturesRepaintsWhatShowedAndWhatShowsNow)
-{
+TEST(ImageComponentTest, SwappingPicturesRepaintsWhatShowedAndWhatShowsNow) {
     // A see-through component asks for its old ink and its new ink only; an opaque one for all of itself.
     struct PaintSpy : QObject {
         QRegion painted;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
                 painted += static_cast<QPaintEvent*>(event)->region();
+            }
             return false;
         }
     };
@@ -215,16 +207,17 @@ TEST(ImageComponentTest, SwappingPicturesRepaintsWhatShowedAndWhatShowsNow)
         QApplication::processEvents();
         const QRegion expected = transparent ? QRegion(1, 1, 1, 1) + QRegion(4, 2, 2, 1) : QRegion(0, 0, 6, 4);
         EXPECT_EQ(spy.painted, expected) << (transparent ? "see-through" : "opaque");
-        const QImage shot = scene.window->screen()->grabWindow(scene.window->winId()).toImage().convertToFormat(
-            QImage::Format_RGB32);
+        const QImage shot = scene.window->screen()
+                                    ->grabWindow(scene.window->winId())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(shot.pixel(1, 1), transparent ? kGround : kKey);
         EXPECT_EQ(shot.pixel(4, 2), kInk);
         EXPECT_EQ(shot.pixel(5, 2), kInk);
     }
 }
 
-TEST(ImageComponentTest, AnEightBitPictureShowsAndTakesDrawingAsItsColoursSay)
-{
+TEST(ImageComponentTest, AnEightBitPictureShowsAndTakesDrawingAsItsColoursSay) {
     Scene scene;
     scene.image->SetPicture(InkAt({{2, 1}}, true));
     QImage shot = scene.Shot();
@@ -240,8 +233,7 @@ TEST(ImageComponentTest, AnEightBitPictureShowsAndTakesDrawingAsItsColoursSay)
     EXPECT_EQ(scene.image->picture().image().format(), QImage::Format_RGB32);
 }
 
-TEST(ImageComponentTest, PaintFollowsDrawingOnTheCanvasAndTheNewSeeThroughColour)
-{
+TEST(ImageComponentTest, PaintFollowsDrawingOnTheCanvasAndTheNewSeeThroughColour) {
     Scene scene;
     scene.image->Transparent = true;
     TCanvas& canvas = scene.image->Canvas();
@@ -260,8 +252,7 @@ TEST(ImageComponentTest, PaintFollowsDrawingOnTheCanvasAndTheNewSeeThroughColour
     EXPECT_EQ(shot.pixel(3, 2), qRgb(255, 255, 255));
 }
 
-TEST(ImageComponentTest, AFilledSurfaceShowsItsColourBeforeAndAfterItIsDrawnOn)
-{
+TEST(ImageComponentTest, AFilledSurfaceShowsItsColourBeforeAndAfterItIsDrawnOn) {
     // A surface of one colour paints without pixels of its own until something reads or draws on them: it is
     // looked at on screen only until the draw at the end, which needs the pixels.
     const QRgb blue = qRgb(0, 0, 0xC0);
@@ -297,8 +288,7 @@ TEST(ImageComponentTest, AFilledSurfaceShowsItsColourBeforeAndAfterItIsDrawnOn)
     EXPECT_EQ(pixels.pixel(3, 1), kInk);
 }
 
-TEST(ImageComponentTest, HiddenComponentPaintsNothingButCanStillBeDrawn)
-{
+TEST(ImageComponentTest, HiddenComponentPaintsNothingButCanStillBeDrawn) {
     Scene scene;
     scene.image->SetPicture(WordPicture());
     scene.image->setVisible(false);
@@ -308,8 +298,7 @@ TEST(ImageComponentTest, HiddenComponentPaintsNothingButCanStillBeDrawn)
     EXPECT_EQ(target.picture().image().pixel(0, 0), kInk);
 }
 
-TEST(ImageComponentTest, CopyTakesThePictureAndKeepsTheTargetsOwnTransparent)
-{
+TEST(ImageComponentTest, CopyTakesThePictureAndKeepsTheTargetsOwnTransparent) {
     Scene scene;
     TImage store(scene.window.get(), QRect(0, 0, 6, 4));
     store.setVisible(false);
@@ -334,11 +323,10 @@ TEST(ImageComponentTest, CopyTakesThePictureAndKeepsTheTargetsOwnTransparent)
     EXPECT_EQ(target.picture().image().pixel(2, 2), kKey);
 }
 
-TEST(ImageComponentTest, DrawingAComponentOntoItselfUsesThePictureAsItWasBefore)
-{
+TEST(ImageComponentTest, DrawingAComponentOntoItselfUsesThePictureAsItWasBefore) {
     TImage image(nullptr, QRect(0, 0, 6, 4));
     image.SetPicture(WordPicture());
-    const QImage before = image.picture().image().copy();   // a deep copy, so the picture stays unshared
+    const QImage before = image.picture().image().copy();  // a deep copy, so the picture stays unshared
     image.Canvas().Draw(1, 1, image);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 6; ++x) {
@@ -349,8 +337,7 @@ TEST(ImageComponentTest, DrawingAComponentOntoItselfUsesThePictureAsItWasBefore)
     }
 }
 
-TEST(ImageComponentTest, DrawingFromAComponentWithoutPictureChangesNothing)
-{
+TEST(ImageComponentTest, DrawingFromAComponentWithoutPictureChangesNothing) {
     TImage empty(nullptr, QRect(0, 0, 10, 10));
     TImage target(nullptr, QRect(0, 0, 10, 10));
     target.Canvas().Draw(0, 0, empty);
@@ -358,17 +345,16 @@ TEST(ImageComponentTest, DrawingFromAComponentWithoutPictureChangesNothing)
     EXPECT_TRUE(empty.picture().isNull());
 }
 
-TEST(ImageComponentTest, ClickNeedsPressAndReleaseOfTheLeftButtonOverTheComponent)
-{
+TEST(ImageComponentTest, ClickNeedsPressAndReleaseOfTheLeftButtonOverTheComponent) {
     const struct {
         const char* label;
         Qt::MouseButton button;
         QPoint releaseAt;
         int clicks;
     } cases[] = {
-        {"left click", Qt::LeftButton, QPoint(3, 2), 1},
-        {"right click", Qt::RightButton, QPoint(3, 2), 0},
-        {"released outside", Qt::LeftButton, QPoint(30, 30), 0},
+            {"left click", Qt::LeftButton, QPoint(3, 2), 1},
+            {"right click", Qt::RightButton, QPoint(3, 2), 0},
+            {"released outside", Qt::LeftButton, QPoint(30, 30), 0},
     };
     for (const auto& c : cases) {
         Scene scene;

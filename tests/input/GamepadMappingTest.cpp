@@ -13,12 +13,18 @@ using Kind = PadEvent::Kind;
 
 std::string Name(PadCommand command) {
     switch (command) {
-    case PadCommand::Left: return "Left";
-    case PadCommand::Right: return "Right";
-    case PadCommand::Down: return "Down";
-    case PadCommand::Turn: return "Turn";
-    case PadCommand::Drop: return "Drop";
-    case PadCommand::Start: return "Start";
+        case PadCommand::Left:
+            return "Left";
+        case PadCommand::Right:
+            return "Right";
+        case PadCommand::Down:
+            return "Down";
+        case PadCommand::Turn:
+            return "Turn";
+        case PadCommand::Drop:
+            return "Drop";
+        case PadCommand::Start:
+            return "Start";
     }
     return "?";
 }
@@ -29,23 +35,31 @@ struct Step {
     std::optional<PadEvent> event;
 };
 
-Step Added(int pad, std::int64_t atMs = 0) { return {atMs, PadEvent{Kind::Added, pad}}; }
-Step Removed(int pad, std::int64_t atMs = 0) { return {atMs, PadEvent{Kind::Removed, pad}}; }
+Step Added(int pad, std::int64_t atMs = 0) {
+    return {atMs, PadEvent{Kind::Added, pad}};
+}
+Step Removed(int pad, std::int64_t atMs = 0) {
+    return {atMs, PadEvent{Kind::Removed, pad}};
+}
 Step Down(PadButton button, std::int64_t atMs = 0, int pad = 1) {
     return {atMs, PadEvent{Kind::ButtonDown, pad, button}};
 }
-Step Up(PadButton button, std::int64_t atMs = 0, int pad = 1) { return {atMs, PadEvent{Kind::ButtonUp, pad, button}}; }
+Step Up(PadButton button, std::int64_t atMs = 0, int pad = 1) {
+    return {atMs, PadEvent{Kind::ButtonUp, pad, button}};
+}
 Step Axis(PadAxis axis, int value, std::int64_t atMs = 0, int pad = 1) {
     return {atMs, PadEvent{Kind::AxisMotion, pad, PadButton::Other, axis, value}};
 }
-Step RepeatAt(std::int64_t atMs) { return {atMs, std::nullopt}; }
+Step RepeatAt(std::int64_t atMs) {
+    return {atMs, std::nullopt};
+}
 
 // Every command the steps give, in order, as "Left Left Turn".
 std::string CommandsOf(PadMapper& mapper, const std::vector<Step>& steps) {
     std::string out;
     for (const Step& step : steps) {
         const std::vector<PadCommand> commands =
-            step.event ? mapper.Feed(*step.event, step.atMs) : mapper.Repeat(step.atMs);
+                step.event ? mapper.Feed(*step.event, step.atMs) : mapper.Repeat(step.atMs);
         for (const PadCommand command : commands) {
             out += (out.empty() ? "" : " ") + Name(command);
         }
@@ -66,56 +80,56 @@ TEST(PadMapping, EventsGiveTheirCommands) {
         std::vector<Step> steps;
         std::string commands;
     } cases[] = {
-        {"A turns, B and Y drop, Start starts; only the press counts",
-         {Added(1), Down(PadButton::South), Up(PadButton::South), Down(PadButton::East), Up(PadButton::East),
-          Down(PadButton::North), Down(PadButton::Start), Up(PadButton::Start)},
-         "Turn Drop Drop Start"},
-        {"X, d-pad up and other buttons do nothing",
-         {Added(1), Down(PadButton::West), Down(PadButton::DpadUp), Down(PadButton::Other), Up(PadButton::Other)},
-         ""},
-        {"d-pad: one command per push",
-         {Added(1), Down(PadButton::DpadLeft), Up(PadButton::DpadLeft), Down(PadButton::DpadLeft),
-          Down(PadButton::DpadRight), Down(PadButton::DpadDown), Up(PadButton::DpadDown)},
-         "Left Left Right Down"},
-        {"stick inside the dead zone, pushed up, or another axis does nothing",
-         {Added(1), Axis(PadAxis::LeftX, -(kPushed - 1)), Axis(PadAxis::LeftX, kPushed - 1),
-          Axis(PadAxis::LeftY, kPushed - 1), Axis(PadAxis::LeftY, -32768), Axis(PadAxis::Other, 32767)},
-         ""},
-        {"stick past the dead zone: one command per push, no chatter around the edge",
-         {Added(1), Axis(PadAxis::LeftX, -kPushed), Axis(PadAxis::LeftX, -32768),
-          Axis(PadAxis::LeftX, -kReleased), Axis(PadAxis::LeftX, -kPushed), Axis(PadAxis::LeftX, -(kReleased - 1)),
-          Axis(PadAxis::LeftX, -kPushed), Axis(PadAxis::LeftY, 32767), Axis(PadAxis::LeftY, 0),
-          Axis(PadAxis::LeftY, kPushed)},
-         "Left Left Down Down"},
-        {"stick swung from left to right at once",
-         {Added(1), Axis(PadAxis::LeftX, -32768), Axis(PadAxis::LeftX, 32767), Axis(PadAxis::LeftX, -32768)},
-         "Left Right Left"},
-        {"d-pad and stick on the same direction make one push until both let go",
-         {Added(1), Down(PadButton::DpadLeft), Axis(PadAxis::LeftX, -32768), Up(PadButton::DpadLeft),
-          Axis(PadAxis::LeftX, 0), Axis(PadAxis::LeftX, -32768)},
-         "Left Left"},
-        {"a held direction repeats after the delay, then at the interval, and stops when let go",
-         {Added(1), Down(PadButton::DpadDown, 1000), RepeatAt(1000 + kDelay - 1), RepeatAt(1000 + kDelay),
-          RepeatAt(1000 + kDelay + kInterval - 1), RepeatAt(1000 + kDelay + kInterval),
-          Up(PadButton::DpadDown, 1000 + kDelay + kInterval + 1), RepeatAt(5000)},
-         "Down Down Down"},
-        {"a held stick repeats; a late check gives one repeat, not a burst",
-         {Added(1), Axis(PadAxis::LeftX, 32767, 0), RepeatAt(10 * kDelay), RepeatAt(10 * kDelay + kInterval - 1)},
-         "Right Right"},
-        {"buttons do not repeat",
-         {Added(1), Down(PadButton::South, 0), Down(PadButton::East, 0), Down(PadButton::Start, 0),
-          RepeatAt(10 * kDelay)},
-         "Turn Drop Start"},
-        {"a removed pad keeps nothing held and says nothing more",
-         {Added(1), Down(PadButton::DpadRight, 0), Axis(PadAxis::LeftY, 32767, 0), Removed(1),
-          RepeatAt(10 * kDelay), Down(PadButton::South), Added(1), RepeatAt(20 * kDelay)},
-         "Right Down"},
-        {"a pad never added says nothing",
-         {Down(PadButton::South, 0, 7), Axis(PadAxis::LeftX, -32768, 0, 7), RepeatAt(10 * kDelay)}, ""},
-        {"two pads hold apart; removing one leaves the other's repeat",
-         {Added(1), Added(2), Down(PadButton::DpadLeft, 0, 1), Down(PadButton::DpadLeft, 0, 2), Removed(1),
-          RepeatAt(kDelay)},
-         "Left Left Left"},
+            {"A turns, B and Y drop, Start starts; only the press counts",
+             {Added(1), Down(PadButton::South), Up(PadButton::South), Down(PadButton::East), Up(PadButton::East),
+              Down(PadButton::North), Down(PadButton::Start), Up(PadButton::Start)},
+             "Turn Drop Drop Start"},
+            {"X, d-pad up and other buttons do nothing",
+             {Added(1), Down(PadButton::West), Down(PadButton::DpadUp), Down(PadButton::Other), Up(PadButton::Other)},
+             ""},
+            {"d-pad: one command per push",
+             {Added(1), Down(PadButton::DpadLeft), Up(PadButton::DpadLeft), Down(PadButton::DpadLeft),
+              Down(PadButton::DpadRight), Down(PadButton::DpadDown), Up(PadButton::DpadDown)},
+             "Left Left Right Down"},
+            {"stick inside the dead zone, pushed up, or another axis does nothing",
+             {Added(1), Axis(PadAxis::LeftX, -(kPushed - 1)), Axis(PadAxis::LeftX, kPushed - 1),
+              Axis(PadAxis::LeftY, kPushed - 1), Axis(PadAxis::LeftY, -32768), Axis(PadAxis::Other, 32767)},
+             ""},
+            {"stick past the dead zone: one command per push, no chatter around the edge",
+             {Added(1), Axis(PadAxis::LeftX, -kPushed), Axis(PadAxis::LeftX, -32768), Axis(PadAxis::LeftX, -kReleased),
+              Axis(PadAxis::LeftX, -kPushed), Axis(PadAxis::LeftX, -(kReleased - 1)), Axis(PadAxis::LeftX, -kPushed),
+              Axis(PadAxis::LeftY, 32767), Axis(PadAxis::LeftY, 0), Axis(PadAxis::LeftY, kPushed)},
+             "Left Left Down Down"},
+            {"stick swung from left to right at once",
+             {Added(1), Axis(PadAxis::LeftX, -32768), Axis(PadAxis::LeftX, 32767), Axis(PadAxis::LeftX, -32768)},
+             "Left Right Left"},
+            {"d-pad and stick on the same direction make one push until both let go",
+             {Added(1), Down(PadButton::DpadLeft), Axis(PadAxis::LeftX, -32768), Up(PadButton::DpadLeft),
+              Axis(PadAxis::LeftX, 0), Axis(PadAxis::LeftX, -32768)},
+             "Left Left"},
+            {"a held direction repeats after the delay, then at the interval, and stops when let go",
+             {Added(1), Down(PadButton::DpadDown, 1000), RepeatAt(1000 + kDelay - 1), RepeatAt(1000 + kDelay),
+              RepeatAt(1000 + kDelay + kInterval - 1), RepeatAt(1000 + kDelay + kInterval),
+              Up(PadButton::DpadDown, 1000 + kDelay + kInterval + 1), RepeatAt(5000)},
+             "Down Down Down"},
+            {"a held stick repeats; a late check gives one repeat, not a burst",
+             {Added(1), Axis(PadAxis::LeftX, 32767, 0), RepeatAt(10 * kDelay), RepeatAt(10 * kDelay + kInterval - 1)},
+             "Right Right"},
+            {"buttons do not repeat",
+             {Added(1), Down(PadButton::South, 0), Down(PadButton::East, 0), Down(PadButton::Start, 0),
+              RepeatAt(10 * kDelay)},
+             "Turn Drop Start"},
+            {"a removed pad keeps nothing held and says nothing more",
+             {Added(1), Down(PadButton::DpadRight, 0), Axis(PadAxis::LeftY, 32767, 0), Removed(1),
+              RepeatAt(10 * kDelay), Down(PadButton::South), Added(1), RepeatAt(20 * kDelay)},
+             "Right Down"},
+            {"a pad never added says nothing",
+             {Down(PadButton::South, 0, 7), Axis(PadAxis::LeftX, -32768, 0, 7), RepeatAt(10 * kDelay)},
+             ""},
+            {"two pads hold apart; removing one leaves the other's repeat",
+             {Added(1), Added(2), Down(PadButton::DpadLeft, 0, 1), Down(PadButton::DpadLeft, 0, 2), Removed(1),
+              RepeatAt(kDelay)},
+             "Left Left Left"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

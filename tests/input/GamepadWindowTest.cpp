@@ -25,8 +25,12 @@ namespace {
 
 using Kind = PadEvent::Kind;
 
-PadEvent Button(Kind kind, PadButton button) { return PadEvent{kind, 1, button}; }
-PadEvent Stick(PadAxis axis, int value) { return PadEvent{Kind::AxisMotion, 1, PadButton::Other, axis, value}; }
+PadEvent Button(Kind kind, PadButton button) {
+    return PadEvent{kind, 1, button};
+}
+PadEvent Stick(PadAxis axis, int value) {
+    return PadEvent{Kind::AxisMotion, 1, PadButton::Other, axis, value};
+}
 
 void Feed(PadMapper& mapper, TForm1& form, const PadEvent& event) {
     for (const PadCommand command : mapper.Feed(event, 0)) {
@@ -51,18 +55,18 @@ TEST(PadOnTheMainWindow, PadEventsMoveThePieceAsTheirKeysDo) {
         PadEvent event;
         int key;
     } steps[] = {
-        {Button(Kind::ButtonDown, PadButton::DpadLeft), kVirtualKeyLeft},
-        {Button(Kind::ButtonUp, PadButton::DpadLeft), kVirtualKeyNone},
-        {Stick(PadAxis::LeftX, -32768), kVirtualKeyLeft},
-        {Stick(PadAxis::LeftX, -3000), kVirtualKeyNone},
-        {Button(Kind::ButtonDown, PadButton::South), kVirtualKeySpace},
-        {Stick(PadAxis::LeftX, 32767), kVirtualKeyRight},
-        {Stick(PadAxis::LeftX, 0), kVirtualKeyNone},
-        {Button(Kind::ButtonDown, PadButton::DpadRight), kVirtualKeyRight},
-        {Button(Kind::ButtonDown, PadButton::DpadDown), kVirtualKeyDown},
-        {Stick(PadAxis::LeftY, 32767), kVirtualKeyNone},  // the d-pad already holds Down
-        {Button(Kind::ButtonDown, PadButton::East), kVirtualKeyUp},
-        {Button(Kind::ButtonDown, PadButton::North), kVirtualKeyUp},
+            {Button(Kind::ButtonDown, PadButton::DpadLeft), kVirtualKeyLeft},
+            {Button(Kind::ButtonUp, PadButton::DpadLeft), kVirtualKeyNone},
+            {Stick(PadAxis::LeftX, -32768), kVirtualKeyLeft},
+            {Stick(PadAxis::LeftX, -3000), kVirtualKeyNone},
+            {Button(Kind::ButtonDown, PadButton::South), kVirtualKeySpace},
+            {Stick(PadAxis::LeftX, 32767), kVirtualKeyRight},
+            {Stick(PadAxis::LeftX, 0), kVirtualKeyNone},
+            {Button(Kind::ButtonDown, PadButton::DpadRight), kVirtualKeyRight},
+            {Button(Kind::ButtonDown, PadButton::DpadDown), kVirtualKeyDown},
+            {Stick(PadAxis::LeftY, 32767), kVirtualKeyNone},  // the d-pad already holds Down
+            {Button(Kind::ButtonDown, PadButton::East), kVirtualKeyUp},
+            {Button(Kind::ButtonDown, PadButton::North), kVirtualKeyUp},
     };
     GameWindow padWindow;
     GameWindow keyWindow;
@@ -163,8 +167,7 @@ TEST(SdlPads, AVirtualPadIsOpenedReadAndForgottenWithoutDisturbingAudio) {
     pads->Poll();
     ASSERT_EQ(pads->OpenPads(), 1);
     EXPECT_TRUE(pads->Polling());
-    SDL_GameController* const controller =
-        SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+    SDL_GameController* const controller = SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
     ASSERT_NE(controller, nullptr);
     SDL_Joystick* const joystick = SDL_GameControllerGetJoystick(controller);
 
@@ -175,17 +178,17 @@ TEST(SdlPads, AVirtualPadIsOpenedReadAndForgottenWithoutDisturbingAudio) {
         int value;
         std::string commands;
     } steps[] = {
-        {"A down", SDL_CONTROLLER_BUTTON_A, 0, 1, "Turn"},
-        {"A up", SDL_CONTROLLER_BUTTON_A, 0, 0, ""},
-        {"B down", SDL_CONTROLLER_BUTTON_B, 0, 1, "Drop"},
-        {"Y down", SDL_CONTROLLER_BUTTON_Y, 0, 1, "Drop"},
-        {"d-pad left", SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0, 1, "Left"},
-        {"d-pad left up", SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0, 0, ""},
-        {"stick a little right", -1, SDL_CONTROLLER_AXIS_LEFTX, 8000, ""},
-        {"stick right", -1, SDL_CONTROLLER_AXIS_LEFTX, 30000, "Right"},
-        {"stick down", -1, SDL_CONTROLLER_AXIS_LEFTY, 30000, "Down"},
-        {"right stick", -1, SDL_CONTROLLER_AXIS_RIGHTX, -30000, ""},
-        {"Start", SDL_CONTROLLER_BUTTON_START, 0, 1, "Start"},
+            {"A down", SDL_CONTROLLER_BUTTON_A, 0, 1, "Turn"},
+            {"A up", SDL_CONTROLLER_BUTTON_A, 0, 0, ""},
+            {"B down", SDL_CONTROLLER_BUTTON_B, 0, 1, "Drop"},
+            {"Y down", SDL_CONTROLLER_BUTTON_Y, 0, 1, "Drop"},
+            {"d-pad left", SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0, 1, "Left"},
+            {"d-pad left up", SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0, 0, ""},
+            {"stick a little right", -1, SDL_CONTROLLER_AXIS_LEFTX, 8000, ""},
+            {"stick right", -1, SDL_CONTROLLER_AXIS_LEFTX, 30000, "Right"},
+            {"stick down", -1, SDL_CONTROLLER_AXIS_LEFTY, 30000, "Down"},
+            {"right stick", -1, SDL_CONTROLLER_AXIS_RIGHTX, -30000, ""},
+            {"Start", SDL_CONTROLLER_BUTTON_START, 0, 1, "Start"},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);

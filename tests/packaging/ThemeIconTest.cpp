@@ -9,13 +9,11 @@
 
 namespace {
 
-QImage ProgramIcon()
-{
+QImage ProgramIcon() {
     return ApplicationIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-TEST(ThemeIconTest, EverySizeIsTheIconScaledByNearestNeighbourWithItsBlackBackgroundSeeThrough)
-{
+TEST(ThemeIconTest, EverySizeIsTheIconScaledByNearestNeighbourWithItsBlackBackgroundSeeThrough) {
     const QImage icon = ProgramIcon();
     ASSERT_EQ(icon.size(), QSize(32, 32));
     const QRgb background = icon.pixel(0, 31);
@@ -56,7 +54,9 @@ TEST(ThemeIconTest, EverySizeIsTheIconScaledByNearestNeighbourWithItsBlackBackgr
             }
         }
         // Where the icon's pictures lie, in its 32-pixel grid: the well's dark corner is one colour throughout.
-        const auto at = [&theme, sizePx](int x32, int y32) { return theme.pixel(x32 * sizePx / 32, y32 * sizePx / 32); };
+        const auto at = [&theme, sizePx](int x32, int y32) {
+            return theme.pixel(x32 * sizePx / 32, y32 * sizePx / 32);
+        };
         EXPECT_EQ(at(24, 6), icon.pixel(24, 6)) << "the well's corner";
         EXPECT_GT(qRed(at(5, 5)), qBlue(at(5, 5))) << "orange-brown top left";
         EXPECT_GT(qBlue(at(16, 16)), qRed(at(16, 16))) << "blue in the middle row";
@@ -64,8 +64,7 @@ TEST(ThemeIconTest, EverySizeIsTheIconScaledByNearestNeighbourWithItsBlackBackgr
     }
 }
 
-TEST(ThemeIconTest, WholeEnlargementsRepeatEachPixelInASquare)
-{
+TEST(ThemeIconTest, WholeEnlargementsRepeatEachPixelInASquare) {
     const QImage icon = ProgramIcon();
     for (const int sizePx : kThemeIconSizesPx) {
         if (sizePx % 32 != 0) {
@@ -83,8 +82,7 @@ TEST(ThemeIconTest, WholeEnlargementsRepeatEachPixelInASquare)
     }
 }
 
-TEST(ThemeIconTest, NoIconOrNoSizeGivesNoPicture)
-{
+TEST(ThemeIconTest, NoIconOrNoSizeGivesNoPicture) {
     EXPECT_TRUE(ThemeIcon(QImage(), 32).isNull());
     EXPECT_TRUE(ThemeIcon(ProgramIcon(), 0).isNull());
 }

@@ -11,8 +11,7 @@
 #include "Program.h"
 
 // The script runs once the loop has shown the title window. Returns the loop's exit status.
-inline int RunProgramWith(Program& program, const std::function<void()>& script, int guardMs = 10000)
-{
+inline int RunProgramWith(Program& program, const std::function<void()>& script, int guardMs = 10000) {
     QTimer::singleShot(0, &program.application, script);
     QTimer guard;
     guard.setSingleShot(true);

@@ -26,37 +26,36 @@ struct MusicCase {
 };
 
 // Puts the case's game.mus into folder.
-void Prepare(const QString& folder, MusicFile file)
-{
+void Prepare(const QString& folder, MusicFile file) {
     const QString target = folder + "/game.mus";
     switch (file) {
-    case MusicFile::Missing:
-        return;
-    case MusicFile::Empty:
-        QFile(target).open(QIODevice::WriteOnly);
-        return;
-    case MusicFile::Corrupt: {
-        QFile junk(target);
-        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-        QByteArray bytes(4096, '\0');
-        for (int i = 0; i < bytes.size(); ++i)
-            bytes[i] = static_cast<char>((i * 131 + 7) & 0xFF);
-        junk.write(bytes);
-        return;
-    }
-    case MusicFile::Present:
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VEXTIL_MUSIC_FILE), target));
-        return;
+        case MusicFile::Missing:
+            return;
+        case MusicFile::Empty:
+            QFile(target).open(QIODevice::WriteOnly);
+            return;
+        case MusicFile::Corrupt: {
+            QFile junk(target);
+            ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+            QByteArray bytes(4096, '\0');
+            for (int i = 0; i < bytes.size(); ++i) {
+                bytes[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+            }
+            junk.write(bytes);
+            return;
+        }
+        case MusicFile::Present:
+            ASSERT_TRUE(QFile::copy(QStringLiteral(VEXTIL_MUSIC_FILE), target));
+            return;
     }
 }
 
-TEST(StartupMusicTest, PlaysTheFileBesideItOrStartsSilentlyWithoutIt)
-{
+TEST(StartupMusicTest, PlaysTheFileBesideItOrStartsSilentlyWithoutIt) {
     const MusicCase cases[] = {
-        {"missing", MusicFile::Missing, false},
-        {"empty", MusicFile::Empty, false},
-        {"corrupt", MusicFile::Corrupt, false},
-        {"present", MusicFile::Present, true},
+            {"missing", MusicFile::Missing, false},
+            {"empty", MusicFile::Empty, false},
+            {"corrupt", MusicFile::Corrupt, false},
+            {"present", MusicFile::Present, true},
     };
     const QString startFolder = QDir::currentPath();
     for (const MusicCase& music : cases) {

@@ -25,15 +25,13 @@ namespace {
 
 constexpr BassHandle kMusic = 7;
 
-bool Contains(const std::vector<std::string>& calls, const std::string& prefix)
-{
+bool Contains(const std::vector<std::string>& calls, const std::string& prefix) {
     return std::any_of(calls.begin(), calls.end(), [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
 }
 
 class StartupTest : public testing::Test {
 protected:
-    StartupTest()
-    {
+    StartupTest() {
         bassfake::Reset();
         // ".\game.mus" opens as a module of one minute, not as a stream.
         bassfake::script().streamCreateFile.fallback = 0;
@@ -41,23 +39,20 @@ protected:
         bassfake::script().musicGetLength.fallback = 44100 * 4 * 60;
     }
 
-    void PressKeyInTitle(Program& program) const
-    {
-        QTest::keyClick(program.titlefrm->windowHandle(), Qt::Key_Space);
-    }
+    void PressKeyInTitle(Program& program) const { QTest::keyClick(program.titlefrm->windowHandle(), Qt::Key_Space); }
 
     test_support::ScriptedClock clock{{0x2468ACE1}};
 };
 
-TEST_F(StartupTest, CreatesTheWindowsInOrderAndStartsTheMusicBeforeAnyIsShown)
-{
+TEST_F(StartupTest, CreatesTheWindowsInOrderAndStartsTheMusicBeforeAnyIsShown) {
     Program program(clock);
     EXPECT_EQ(program.application.MainForm(), program.titlefrm.get()) << "the title window is the principal one";
     EXPECT_EQ(program.application.Title(), "Torvane Mardle Vextil");
     EXPECT_EQ(program.titlefrm->windowTitle(), "Torvane Mardle Vextil") << "the taskbar names the game";
     for (QWidget* window : std::initializer_list<QWidget*>{program.titlefrm.get(), program.Form1.get(),
-                                                           program.sprite.get(), program.Form2.get()})
+                                                           program.sprite.get(), program.Form2.get()}) {
         EXPECT_FALSE(window->isVisible());
+    }
     const std::vector<std::string> calls = bassfake::callTexts();
     EXPECT_TRUE(Contains(calls, R"(BASS_MusicLoad(0, ".\game.mus")")) << "music opened from the current folder";
     EXPECT_TRUE(Contains(calls, "BASS_MusicPlay(7)"));
@@ -70,15 +65,13 @@ TEST_F(StartupTest, CreatesTheWindowsInOrderAndStartsTheMusicBeforeAnyIsShown)
     EXPECT_FALSE(state.vextilToggle);
 }
 
-TEST_F(StartupTest, PadsAreLookedForOnlyOnceTheMessageLoopRuns)
-{
+TEST_F(StartupTest, PadsAreLookedForOnlyOnceTheMessageLoopRuns) {
     Program program(clock);
     EXPECT_EQ(program.gamepads, nullptr) << "no controller start-up before the first frame";
     EXPECT_TRUE(QTest::qWaitFor([&] { return program.gamepads != nullptr; }, 20 * Program::kPadStartDelayMs));
 }
 
-TEST_F(StartupTest, FallingTilesLieWithinTheTitleWindowForAnyClock)
-{
+TEST_F(StartupTest, FallingTilesLieWithinTheTitleWindowForAnyClock) {
     const std::uint32_t counters[] = {0u, 1u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0x2468ACE1u};
     std::vector<std::array<FallingTile, TitleState::kFallingTileCount>> seen;
     for (const std::uint32_t counter : counters) {
@@ -95,9 +88,8 @@ TEST_F(StartupTest, FallingTilesLieWithinTheTitleWindowForAnyClock)
     }
     // The clock seeds them: different counters scatter the tiles differently, the same counter alike.
     const auto sameTiles = [](const auto& a, const auto& b) {
-        return std::equal(a.begin(), a.end(), b.begin(), [](const FallingTile& p, const FallingTile& q) {
-            return p.x == q.x && p.y == q.y;
-        });
+        return std::equal(a.begin(), a.end(), b.begin(),
+                          [](const FallingTile& p, const FallingTile& q) { return p.x == q.x && p.y == q.y; });
     };
     EXPECT_FALSE(sameTiles(seen[0], seen[1]));
     EXPECT_TRUE(sameTiles(seen[5], [&] {
@@ -107,8 +99,7 @@ TEST_F(StartupTest, FallingTilesLieWithinTheTitleWindowForAnyClock)
     }()));
 }
 
-TEST_F(StartupTest, OnlyTheTitleWindowShowsAtFirstAndAKeyBringsTheMainWindow)
-{
+TEST_F(StartupTest, OnlyTheTitleWindowShowsAtFirstAndAKeyBringsTheMainWindow) {
     Program program(clock);
     const int status = RunProgramWith(program, [&] {
         EXPECT_TRUE(program.titlefrm->isVisible());
@@ -124,8 +115,7 @@ TEST_F(StartupTest, OnlyTheTitleWindowShowsAtFirstAndAKeyBringsTheMainWindow)
     EXPECT_EQ(status, 0);
 }
 
-TEST_F(StartupTest, ClosePictureDuringAGameStopsTheMusicAndEndsTheProgram)
-{
+TEST_F(StartupTest, ClosePictureDuringAGameStopsTheMusicAndEndsTheProgram) {
     Program program(clock);
     std::vector<std::string> callsAtEnd;
     bool mainWindowVisibleAtEnd = true;
@@ -149,8 +139,7 @@ TEST_F(StartupTest, ClosePictureDuringAGameStopsTheMusicAndEndsTheProgram)
     EXPECT_EQ(program.Form1->audioObject(), nullptr);
 }
 
-TEST_F(StartupTest, WindowSystemCloseOfTheTitleWindowEndsTheProgramWithoutTheCloseHandler)
-{
+TEST_F(StartupTest, WindowSystemCloseOfTheTitleWindowEndsTheProgramWithoutTheCloseHandler) {
     Program program(clock);
     const int status = RunProgramWith(program, [&] {
         PressKeyInTitle(program);
@@ -160,8 +149,7 @@ TEST_F(StartupTest, WindowSystemCloseOfTheTitleWindowEndsTheProgramWithoutTheClo
     EXPECT_NE(program.Form1->audioObject(), nullptr) << "the main window's close handler did not run";
 }
 
-TEST_F(StartupTest, WindowSystemCloseOfTheMainWindowLeavesTheProgramRunningSilently)
-{
+TEST_F(StartupTest, WindowSystemCloseOfTheMainWindowLeavesTheProgramRunningSilently) {
     Program program(clock);
     const int status = RunProgramWith(program, [&] {
         PressKeyInTitle(program);
@@ -176,8 +164,9 @@ TEST_F(StartupTest, WindowSystemCloseOfTheMainWindowLeavesTheProgramRunningSilen
 
         // Nothing reaches the released audio object: not the title-picture timer, not a second close.
         bassfake::ClearCalls();
-        for (int tick = 0; tick < 3; ++tick)
+        for (int tick = 0; tick < 3; ++tick) {
             program.Form1->titletimerTimer();
+        }
         QTest::qWait(30);
         PressKeyInTitle(program);
         EXPECT_TRUE(program.Form1->isVisible()) << "a key in the title window shows it again";
@@ -190,8 +179,7 @@ TEST_F(StartupTest, WindowSystemCloseOfTheMainWindowLeavesTheProgramRunningSilen
     EXPECT_EQ(status, 0);
 }
 
-TEST_F(StartupTest, MinimisePictureTakesBothWindowsAwayAndTheyComeBackTogether)
-{
+TEST_F(StartupTest, MinimisePictureTakesBothWindowsAwayAndTheyComeBackTogether) {
     Program program(clock);
     const int status = RunProgramWith(program, [&] {
         PressKeyInTitle(program);

@@ -29,14 +29,14 @@ TEST(ClearFullRows, RemovesEveryFullRowAndScoresByTheirCount) {
         std::int32_t points;
     };
     const Case cases[] = {
-        {"none", {}, 0},
-        {"one", {23}, 50},
-        {"two apart", {20, 22}, 125},
-        {"three apart", {5, 12, 19}, 312},
-        {"four together", {20, 21, 22, 23}, 782},
-        {"five, one in the top zone", {3, 8, 13, 18, 23}, 1956},
-        {"six, row 1 among them", {1, 6, 9, 14, 17, 23}, 0},
-        {"twelve", {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}, 0},
+            {"none", {}, 0},
+            {"one", {23}, 50},
+            {"two apart", {20, 22}, 125},
+            {"three apart", {5, 12, 19}, 312},
+            {"four together", {20, 21, 22, 23}, 782},
+            {"five, one in the top zone", {3, 8, 13, 18, 23}, 1956},
+            {"six, row 1 among them", {1, 6, 9, 14, 17, 23}, 0},
+            {"twelve", {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}, 0},
     };
     for (const Case& c : cases) {
         RulesFixture f;
@@ -60,7 +60,8 @@ TEST(ClearFullRows, RemovesEveryFullRowAndScoresByTheirCount) {
         // The kept rows settle on the floor in their order, with empty rows above them.
         for (int row = 1; row <= 23; ++row) {
             const int kept = row - 1 - count;
-            EXPECT_EQ(RowText(f.rules.well, row), kept >= 0 ? keptRows[kept] : "..........") << c.name << " row " << row;
+            EXPECT_EQ(RowText(f.rules.well, row), kept >= 0 ? keptRows[kept] : "..........")
+                    << c.name << " row " << row;
         }
         EXPECT_EQ(RowText(f.rules.well, 24), "7777777777") << c.name;
         // Removed bottom first: the k-th removal finds its row k - 1 rows lower, and costs row - 1 redraws.
@@ -99,7 +100,7 @@ TEST(RemoveRow, MovesTheRowsAboveDownOneRedrawPerRow) {
         EXPECT_EQ(RowText(f.rules.well, 1), "..........") << "row " << removed;
         for (int row = 2; row <= 24; ++row) {
             EXPECT_EQ(RowText(f.rules.well, row), RowText(before, row <= removed ? row - 1 : row))
-                << "removing " << removed << ", row " << row;
+                    << "removing " << removed << ", row " << row;
         }
         // The gap travels upward: at the m-th redraw row r - m + 1 has just taken the row above it.
         for (int m = 1; m < removed; ++m) {

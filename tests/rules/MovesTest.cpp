@@ -18,11 +18,20 @@ TEST(Placement, StoresAndTestsOnlyTheCellsInsideTheWell) {
         int cellsInside;
     };
     const Case cases[] = {
-        {Shape(1), 4, 10, 4},       {Shape(1), -1, 10, 2},     {Shape(1), 8, 10, 3},
-        {Shape(1), 4, 20, 4},       {Shape(1), 4, 21, 0},      {Shape(1), 4, -4, 0},
-        {kUpright1, 10, -2, 2},     {kUpright1, 0, 5, 0},      {kUpright1, 11, 5, 0},
-        {Shape(4), 4, -3, 3},       {Shape(4), INT_MAX, INT_MAX, 0}, {Shape(4), INT_MIN, INT_MIN, 0},
-        {Shape(4), INT_MAX, 5, 0},  {Shape(4), 4, INT_MIN, 0},
+            {Shape(1), 4, 10, 4},
+            {Shape(1), -1, 10, 2},
+            {Shape(1), 8, 10, 3},
+            {Shape(1), 4, 20, 4},
+            {Shape(1), 4, 21, 0},
+            {Shape(1), 4, -4, 0},
+            {kUpright1, 10, -2, 2},
+            {kUpright1, 0, 5, 0},
+            {kUpright1, 11, 5, 0},
+            {Shape(4), 4, -3, 3},
+            {Shape(4), INT_MAX, INT_MAX, 0},
+            {Shape(4), INT_MIN, INT_MIN, 0},
+            {Shape(4), INT_MAX, 5, 0},
+            {Shape(4), 4, INT_MIN, 0},
     };
     for (const Case& c : cases) {
         const std::string where = std::to_string(c.x) + "," + std::to_string(c.y);
@@ -147,11 +156,11 @@ TEST(RotateCurrent, KeepsTheBottomRowAndLeftColumnAndIsPushedOffTheRightWall) {
         bool turned;
     };
     const Case cases[] = {
-        {"shape 4 in the open", Shape(4), 3, 0, 0, 3, true},
-        {"upright line at the right wall", kUpright1, 10, 0, 0, 7, true},
-        {"upright line, column 7 taken", kUpright1, 10, 7, 19, 10, false},
-        {"upright line, column 9 taken", kUpright1, 10, 9, 19, 10, false},
-        {"shape 4 turned into a cell", Shape(4), 3, 3, 17, 3, false},
+            {"shape 4 in the open", Shape(4), 3, 0, 0, 3, true},
+            {"upright line at the right wall", kUpright1, 10, 0, 0, 7, true},
+            {"upright line, column 7 taken", kUpright1, 10, 7, 19, 10, false},
+            {"upright line, column 9 taken", kUpright1, 10, 9, 19, 10, false},
+            {"shape 4 turned into a cell", Shape(4), 3, 3, 17, 3, false},
     };
     for (const Case& c : cases) {
         RulesFixture f;
@@ -224,8 +233,8 @@ TEST(HardDrop, WritesAtOffsetOneOverTheStackWhenOffsetTwoDoesNotFit) {
         TPieceMatrix piece;
         bool endsGame;
     };
-    for (const Case& c : {Case{"flat line, row 5 only", Shape(1), false},
-                          Case{"upright line, rows 2 to 5", kUpright1, true}}) {
+    for (const Case& c :
+         {Case{"flat line, row 5 only", Shape(1), false}, Case{"upright line, rows 2 to 5", kUpright1, true}}) {
         RulesFixture f;
         f.rules.ResetWell();
         f.rules.gameActive = true;

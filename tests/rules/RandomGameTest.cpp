@@ -24,11 +24,21 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    std::free(block);
+}
 
 namespace {
 
@@ -51,8 +61,12 @@ class LandingModel {
 public:
     LandingModel(const TWell& well, const TPieceMatrix& piece) : well_(well), piece_(piece) {}
 
-    void Erase(const int x, const int y) { Visit(x, y, [](std::uint8_t& cell, std::uint8_t) { cell = 0; }); }
-    void Stamp(const int x, const int y) { Visit(x, y, [](std::uint8_t& cell, const std::uint8_t code) { cell = code; }); }
+    void Erase(const int x, const int y) {
+        Visit(x, y, [](std::uint8_t& cell, std::uint8_t) { cell = 0; });
+    }
+    void Stamp(const int x, const int y) {
+        Visit(x, y, [](std::uint8_t& cell, const std::uint8_t code) { cell = code; });
+    }
     bool Fits(const int x, const int y) {
         bool fits = true;
         Visit(x, y, [&fits](std::uint8_t& cell, std::uint8_t) { fits = fits && cell == 0; });
@@ -68,7 +82,9 @@ public:
     }
     static bool AllGrey(const TWell& well, const int row) {
         for (int column = 1; column <= 10; ++column) {
-            if (well.cell(column, row) != 7) return false;
+            if (well.cell(column, row) != 7) {
+                return false;
+            }
         }
         return true;
     }
@@ -123,11 +139,21 @@ enum class Op { StepDown, MoveLeft, MoveRight, RotateCurrent, HardDrop, FillTest
 
 Op RandomOp(std::mt19937& sequence) {
     const std::uint32_t roll = sequence() % 1000;
-    if (roll < 420) return Op::StepDown;
-    if (roll < 600) return Op::MoveLeft;
-    if (roll < 780) return Op::MoveRight;
-    if (roll < 960) return Op::RotateCurrent;
-    if (roll < 998) return Op::HardDrop;
+    if (roll < 420) {
+        return Op::StepDown;
+    }
+    if (roll < 600) {
+        return Op::MoveLeft;
+    }
+    if (roll < 780) {
+        return Op::MoveRight;
+    }
+    if (roll < 960) {
+        return Op::RotateCurrent;
+    }
+    if (roll < 998) {
+        return Op::HardDrop;
+    }
     return Op::FillTestPattern;
 }
 
@@ -152,10 +178,12 @@ public:
             for (int x = 1; x <= 11 - Width(turned); ++x) {
                 LandingModel model(rules.well, turned);
                 int y = 2;
-                while (y <= 20 && model.Fits(x, y)) ++y;
+                while (y <= 20 && model.Fits(x, y)) {
+                    ++y;
+                }
                 model.Stamp(x, y - 1);
-                const int merit = model.FullRows() * 100 + y * 4 - model.CoveredGaps() * 6 +
-                                  static_cast<int>(sequence_() % 3);
+                const int merit =
+                        model.FullRows() * 100 + y * 4 - model.CoveredGaps() * 6 + static_cast<int>(sequence_() % 3);
                 if (merit > best) {
                     best = merit;
                     turnsLeft_ = turns;
@@ -174,8 +202,12 @@ public:
             --turnsLeft_;
             return Op::RotateCurrent;
         }
-        if (rules.pieceX > targetX_) return Op::MoveLeft;
-        if (rules.pieceX < targetX_ && rules.pieceX < 11 - rules.PieceWidth()) return Op::MoveRight;
+        if (rules.pieceX > targetX_) {
+            return Op::MoveLeft;
+        }
+        if (rules.pieceX < targetX_ && rules.pieceX < 11 - rules.PieceWidth()) {
+            return Op::MoveRight;
+        }
         return sequence_() % 8 == 0 ? Op::HardDrop : Op::StepDown;
     }
 
@@ -183,7 +215,9 @@ private:
     static int Width(const TPieceMatrix& matrix) {
         for (int column = 4; column >= 2; --column) {
             for (int row = 1; row <= 4; ++row) {
-                if (matrix.cell(column, row) != 0) return column;
+                if (matrix.cell(column, row) != 0) {
+                    return column;
+                }
             }
         }
         return 1;
@@ -199,7 +233,9 @@ private:
         for (int shift = 0; shift < 3 && (turned.bytes[3] | turned.bytes[7] | turned.bytes[11] | turned.bytes[15]) == 0;
              ++shift) {
             for (int column = 1; column <= 4; ++column) {
-                for (int row = 4; row >= 2; --row) turned.cell(column, row) = turned.cell(column, row - 1);
+                for (int row = 4; row >= 2; --row) {
+                    turned.cell(column, row) = turned.cell(column, row - 1);
+                }
                 turned.cell(column, 1) = 0;
             }
         }
@@ -259,7 +295,9 @@ TEST(RandomGames, KeepEveryInvariantAndNeverAllocate) {
             } else if (op == Op::HardDrop) {
                 model.Erase(rules.pieceX, rules.pieceY);
                 int y = 2;
-                while (y <= 20 && model.Fits(rules.pieceX, y)) ++y;
+                while (y <= 20 && model.Fits(rules.pieceX, y)) {
+                    ++y;
+                }
                 model.Stamp(rules.pieceX, y - 1);
                 lands = true;
             }
@@ -271,12 +309,24 @@ TEST(RandomGames, KeepEveryInvariantAndNeverAllocate) {
 
             before = allocationCount;
             switch (op) {
-                case Op::StepDown: rules.StepDown(); break;
-                case Op::MoveLeft: rules.MoveLeft(); break;
-                case Op::MoveRight: rules.MoveRight(); break;
-                case Op::RotateCurrent: rules.RotateCurrent(); break;
-                case Op::HardDrop: rules.HardDrop(); break;
-                case Op::FillTestPattern: rules.FillTestPattern(); break;
+                case Op::StepDown:
+                    rules.StepDown();
+                    break;
+                case Op::MoveLeft:
+                    rules.MoveLeft();
+                    break;
+                case Op::MoveRight:
+                    rules.MoveRight();
+                    break;
+                case Op::RotateCurrent:
+                    rules.RotateCurrent();
+                    break;
+                case Op::HardDrop:
+                    rules.HardDrop();
+                    break;
+                case Op::FillTestPattern:
+                    rules.FillTestPattern();
+                    break;
             }
             ruleAllocations += allocationCount - before;
 
@@ -288,9 +338,9 @@ TEST(RandomGames, KeepEveryInvariantAndNeverAllocate) {
             totalLandings += lands ? 1 : 0;
             landingsByRowsRemoved[expectedClears] += lands ? 1 : 0;
 
-            ASSERT_TRUE(std::all_of(rules.well.bytes.begin(), rules.well.bytes.end(),
-                                    [](const std::uint8_t code) { return code <= 7; }))
-                << where;
+            ASSERT_TRUE(std::all_of(rules.well.bytes.begin(), rules.well.bytes.end(), [](const std::uint8_t code) {
+                return code <= 7;
+            })) << where;
             ASSERT_EQ(PieceMatrixFault(rules.currentPiece), "") << where;
             ASSERT_EQ(PieceMatrixFault(rules.nextPiece), "") << where;
             ASSERT_EQ(PieceMatrixFault(rules.workPiece), "") << where;
@@ -316,8 +366,8 @@ TEST(RandomGames, KeepEveryInvariantAndNeverAllocate) {
                 // first move; the test pattern may have greyed its cells.
                 entered = false;
                 ASSERT_TRUE(LandingModel(rules.well, rules.currentPiece)
-                                .Holds(rules.pieceX, rules.pieceY, op != Op::FillTestPattern))
-                    << where;
+                                    .Holds(rules.pieceX, rules.pieceY, op != Op::FillTestPattern))
+                        << where;
             }
         }
         ASSERT_FALSE(rules.gameActive) << "game " << game << " still running after " << ops << " operations";

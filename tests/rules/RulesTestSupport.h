@@ -90,8 +90,13 @@ inline int CellsWithCode(const TPieceMatrix& matrix, const std::uint8_t code) {
 // The shapes as the game generates them: rows 3 and 4 of the matrix, each cell carrying the shape's number.
 inline TPieceMatrix Shape(const int shape) {
     static constexpr std::array<std::array<const char*, 2>, 7> kRows{{
-        {"....", "XXXX"}, {"..X.", "XXX."}, {"X...", "XXX."}, {".X..", "XXX."},
-        {".XX.", "XX.."}, {"XX..", ".XX."}, {"....", "X..."},
+            {"....", "XXXX"},
+            {"..X.", "XXX."},
+            {"X...", "XXX."},
+            {".X..", "XXX."},
+            {".XX.", "XX.."},
+            {"XX..", ".XX."},
+            {"....", "X..."},
     }};
     TPieceMatrix matrix;
     for (int column = 1; column <= 4; ++column) {

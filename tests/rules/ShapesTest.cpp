@@ -85,10 +85,10 @@ TEST(RotateMatrix, FourTurnsRestoreEveryShapeAndTwoRestoreTheSymmetricOnes) {
             const TPieceMatrix& turned = f.rules.workPiece;
             EXPECT_EQ(PieceMatrixFault(turned), "") << "shape " << c.shape << " turn " << turn;
             EXPECT_EQ(CellsWithCode(turned, static_cast<std::uint8_t>(c.shape)), c.shape == 7 ? 1 : 4)
-                << "cells and code kept, shape " << c.shape;
+                    << "cells and code kept, shape " << c.shape;
             f.rules.currentPiece = turned;
             EXPECT_EQ(f.rules.PieceWidth(), turn % 2 == 0 ? c.widthFlat : c.widthTurned)
-                << "shape " << c.shape << " turn " << turn;
+                    << "shape " << c.shape << " turn " << turn;
             if (turn == 2) {
                 EXPECT_EQ(turned == original, c.twoTurnsRestore) << "shape " << c.shape;
             }
@@ -106,14 +106,14 @@ TEST(RotateMatrix, TurnsClockwiseAboutTheBottomLeftCorner) {
         std::vector<std::array<const char*, 4>> turns;
     };
     const std::vector<Case> cases{
-        {1, {{"1...", "1...", "1...", "1..."}, {"....", "....", "....", "1111"}}},
-        {4,
-         {{"....", "4...", "44..", "4..."},
-          {"....", "....", "444.", ".4.."},
-          {"....", ".4..", "44..", ".4.."},
-          {"....", "....", ".4..", "444."}}},
-        {5, {{"....", "5...", "55..", ".5.."}, {"....", "....", ".55.", "55.."}}},
-        {2, {{"....", "2...", "2...", "22.."}}},
+            {1, {{"1...", "1...", "1...", "1..."}, {"....", "....", "....", "1111"}}},
+            {4,
+             {{"....", "4...", "44..", "4..."},
+              {"....", "....", "444.", ".4.."},
+              {"....", ".4..", "44..", ".4.."},
+              {"....", "....", ".4..", "444."}}},
+            {5, {{"....", "5...", "55..", ".5.."}, {"....", "....", ".55.", "55.."}}},
+            {2, {{"....", "2...", "2...", "22.."}}},
     };
     for (const Case& c : cases) {
         RulesFixture f;
@@ -121,7 +121,7 @@ TEST(RotateMatrix, TurnsClockwiseAboutTheBottomLeftCorner) {
         for (std::size_t turn = 0; turn < c.turns.size(); ++turn) {
             f.rules.RotateMatrix();
             EXPECT_EQ(MatrixText(f.rules.workPiece), MatrixText(MatrixFromText(c.turns[turn])))
-                << "shape " << c.shape << " after " << turn + 1 << " turns";
+                    << "shape " << c.shape << " after " << turn + 1 << " turns";
         }
     }
 }

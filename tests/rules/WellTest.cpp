@@ -20,8 +20,8 @@ TEST(Grids, StoreCellsColumnByColumn) {
     struct MatrixCase {
         int column, row, matrixByte;
     };
-    for (const MatrixCase c : {MatrixCase{1, 1, 0}, MatrixCase{1, 4, 3}, MatrixCase{2, 1, 4}, MatrixCase{3, 2, 9},
-                               MatrixCase{4, 4, 15}}) {
+    for (const MatrixCase c :
+         {MatrixCase{1, 1, 0}, MatrixCase{1, 4, 3}, MatrixCase{2, 1, 4}, MatrixCase{3, 2, 9}, MatrixCase{4, 4, 15}}) {
         TPieceMatrix matrix;
         matrix.cell(c.column, c.row) = 5;
         EXPECT_EQ(matrix.bytes[c.matrixByte], 5) << c.column << "," << c.row;

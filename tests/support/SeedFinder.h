@@ -16,7 +16,8 @@ inline std::uint32_t SeedGiving(const std::initializer_list<std::int32_t> wanted
         bool matches = true;
         for (const std::int32_t value : wanted) {
             seed = seed * 134775813u + 1u;
-            const auto draw = static_cast<std::int32_t>((std::uint64_t{seed} * static_cast<std::uint32_t>(range)) >> 32);
+            const auto draw =
+                    static_cast<std::int32_t>((std::uint64_t{seed} * static_cast<std::uint32_t>(range)) >> 32);
             matches = matches && draw == value;
         }
         if (matches) {
@@ -28,6 +29,8 @@ inline std::uint32_t SeedGiving(const std::initializer_list<std::int32_t> wanted
 
 // The first clock counter at which the rules generate shape 1..7: they seed from the counter, then draw
 // 1 + Random(7).
-inline std::uint32_t CounterForShape(const int shape) { return SeedGiving({shape - 1}, 7); }
+inline std::uint32_t CounterForShape(const int shape) {
+    return SeedGiving({shape - 1}, 7);
+}
 
 }  // namespace test_support

@@ -36,11 +36,17 @@ void GameWindow::StartWith(std::initializer_list<int> shapes) {
     form.Button3Click();
 }
 
-QImage Snapshot(QWidget& window) { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage Snapshot(QWidget& window) {
+    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
-QRect WellCellRect(int column, int row) { return QRect(290 + 20 * (column - 1), 86 + 20 * (row - 5), 20, 20); }
+QRect WellCellRect(int column, int row) {
+    return QRect(290 + 20 * (column - 1), 86 + 20 * (row - 5), 20, 20);
+}
 
-QRect PreviewCellRect(int column, int row) { return QRect(80 + 20 * (column - 1), 264 + 20 * (row - 1), 20, 20); }
+QRect PreviewCellRect(int column, int row) {
+    return QRect(80 + 20 * (column - 1), 264 + 20 * (row - 1), 20, 20);
+}
 
 QImage TileOver(const QImage& background, const TImage& tile) {
     QImage result = background.convertToFormat(QImage::Format_RGB32);
@@ -71,7 +77,8 @@ std::string FirstWrongWellCell(QWidget& window, const Tsprite& sprite, const TWe
     const QImage shown = Snapshot(window);
     for (int column = 1; column <= TWell::kColumns; ++column) {
         for (int row = 5; row <= TWell::kRows; ++row) {
-            if (shown.copy(WellCellRect(column, row)) != ExpectedWellCell(sprite, column, row, well.cell(column, row))) {
+            if (shown.copy(WellCellRect(column, row)) !=
+                ExpectedWellCell(sprite, column, row, well.cell(column, row))) {
                 return std::to_string(column) + "," + std::to_string(row);
             }
         }

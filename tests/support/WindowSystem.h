@@ -8,8 +8,7 @@
 
 // The window system's close command on a shown window, delivered as the window manager's is: to the native
 // window, which passes it on to the widget as a spontaneous close.
-inline void CloseByWindowSystem(QWidget& window)
-{
+inline void CloseByWindowSystem(QWidget& window) {
     QCloseEvent close;
     QCoreApplication::sendEvent(window.windowHandle(), &close);
 }

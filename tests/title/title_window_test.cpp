@@ -19,19 +19,17 @@
 
 namespace {
 
-constexpr int kMaxTicks = 1000;   // far more than any slide needs; a slide that never stops fails the test
+constexpr int kMaxTicks = 1000;  // far more than any slide needs; a slide that never stops fails the test
 
 class TitleWindowTest : public testing::Test {
 public:
-    TitleWindowTest() : random(clock), form(state, random, sprite, [this]() -> QWidget& { return mainWindow; })
-    {
+    TitleWindowTest() : random(clock), form(state, random, sprite, [this]() -> QWidget& { return mainWindow; }) {
         mainWindow.resize(200, 100);
         state.PlaceWordsOffScreen();
     }
 
     // Runs one slide's handler for as long as its timer stays enabled; the number of ticks it took.
-    static int RunUntilStopped(QTimer& timer, const std::function<void()>& tick)
-    {
+    static int RunUntilStopped(QTimer& timer, const std::function<void()>& tick) {
         int ticks = 0;
         while (timer.isActive() && ticks < kMaxTicks) {
             tick();
@@ -40,9 +38,15 @@ public:
         return ticks;
     }
 
-    int RunTorvane() { return RunUntilStopped(*form.torvanetimer, [this] { form.torvanetimerTimer(); }); }
-    int RunMardle() { return RunUntilStopped(*form.mardletimer, [this] { form.mardletimerTimer(); }); }
-    int RunVextil() { return RunUntilStopped(*form.vextiltimer1, [this] { form.vextiltimer1Timer(); }); }
+    int RunTorvane() {
+        return RunUntilStopped(*form.torvanetimer, [this] { form.torvanetimerTimer(); });
+    }
+    int RunMardle() {
+        return RunUntilStopped(*form.mardletimer, [this] { form.mardletimerTimer(); });
+    }
+    int RunVextil() {
+        return RunUntilStopped(*form.vextiltimer1, [this] { form.vextiltimer1Timer(); });
+    }
 
     QImage Background() const { return form.bgimage->picture().image(); }
     QRgb TilePixel(int x, int y) const { return sprite.torvaneblk->picture().image().pixel(x, y); }
@@ -55,8 +59,7 @@ public:
     Ttitlefrm form;
 };
 
-TEST_F(TitleWindowTest, WindowIsBorderlessBlackAndCarriesTheAlphaLabel)
-{
+TEST_F(TitleWindowTest, WindowIsBorderlessBlackAndCarriesTheAlphaLabel) {
     EXPECT_EQ(form.size(), QSize(792, 566));
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(Qt::black));
@@ -71,12 +74,14 @@ TEST_F(TitleWindowTest, WindowIsBorderlessBlackAndCarriesTheAlphaLabel)
         EXPECT_GE(QFontMetrics(wider).horizontalAdvance(form.Label1->text()), 65) << "stretch " << stretch;
     }
     EXPECT_FALSE(form.vextil1->isVisible() || form.vextil2->isVisible());
-    for (QTimer* timer : {form.Ani1, form.torvanetimer, form.mardletimer, form.vextiltimer1, form.Ani2})
+    for (QTimer* timer : {form.Ani1, form.torvanetimer, form.mardletimer, form.vextiltimer1, form.Ani2}) {
         EXPECT_TRUE(timer->isActive()) << "every timer runs from creation";
+    }
     EXPECT_EQ(form.Ani1->interval(), 200);
     EXPECT_EQ(form.Ani2->interval(), 50);
-    for (QTimer* slide : {form.torvanetimer, form.mardletimer, form.vextiltimer1})
+    for (QTimer* slide : {form.torvanetimer, form.mardletimer, form.vextiltimer1}) {
         EXPECT_EQ(slide->interval(), 10);
+    }
 }
 
 struct SlideCase {
@@ -89,19 +94,18 @@ struct SlideCase {
     int nextValue;
 };
 
-TEST_F(TitleWindowTest, EachWordStopsOneStepShortOfItsTest)
-{
+TEST_F(TitleWindowTest, EachWordStopsOneStepShortOfItsTest) {
     // Each word's position is set before the step, and the stop test looks at the stepped value.
     const SlideCase cases[] = {
-        {"torvane", [](TitleWindowTest& t) { return t.RunTorvane(); },
-         [](const Ttitlefrm& f) { return f.torvane->pos(); }, [](const TitleState& s) { return s.torvaneTop; },
-         38, QPoint(0, -2), 2},
-        {"mardle", [](TitleWindowTest& t) { return t.RunMardle(); },
-         [](const Ttitlefrm& f) { return f.mardle->pos(); }, [](const TitleState& s) { return s.mardleTop; },
-         84, QPoint(0, 418), 414},
-        {"vextil", [](TitleWindowTest& t) { return t.RunVextil(); },
-         [](const Ttitlefrm& f) { return f.vextil->pos(); }, [](const TitleState& s) { return s.vextilLeft; },
-         80, QPoint(-10, 200), 0},
+            {"torvane", [](TitleWindowTest& t) { return t.RunTorvane(); },
+             [](const Ttitlefrm& f) { return f.torvane->pos(); }, [](const TitleState& s) { return s.torvaneTop; }, 38,
+             QPoint(0, -2), 2},
+            {"mardle", [](TitleWindowTest& t) { return t.RunMardle(); },
+             [](const Ttitlefrm& f) { return f.mardle->pos(); }, [](const TitleState& s) { return s.mardleTop; }, 84,
+             QPoint(0, 418), 414},
+            {"vextil", [](TitleWindowTest& t) { return t.RunVextil(); },
+             [](const Ttitlefrm& f) { return f.vextil->pos(); }, [](const TitleState& s) { return s.vextilLeft; }, 80,
+             QPoint(-10, 200), 0},
     };
     for (const SlideCase& slide : cases) {
         SCOPED_TRACE(slide.word);
@@ -112,8 +116,7 @@ TEST_F(TitleWindowTest, EachWordStopsOneStepShortOfItsTest)
     EXPECT_EQ(form.torvane->size(), QSize(800, 150));
 }
 
-TEST_F(TitleWindowTest, EndOfSecondSlideRestartsTheThirdOnceMore)
-{
+TEST_F(TitleWindowTest, EndOfSecondSlideRestartsTheThirdOnceMore) {
     ASSERT_EQ(RunVextil(), 80);
     ASSERT_EQ(RunMardle(), 84);
     EXPECT_TRUE(form.vextiltimer1->isActive());
@@ -122,10 +125,10 @@ TEST_F(TitleWindowTest, EndOfSecondSlideRestartsTheThirdOnceMore)
     EXPECT_EQ(state.vextilLeft, 10);
 }
 
-TEST_F(TitleWindowTest, EarlyKeyFreezesThirdWordUntilSecondSlideRestartsIt)
-{
-    for (int tick = 0; tick < 20; ++tick)
+TEST_F(TitleWindowTest, EarlyKeyFreezesThirdWordUntilSecondSlideRestartsIt) {
+    for (int tick = 0; tick < 20; ++tick) {
         form.vextiltimer1Timer();
+    }
     form.FormKeyDown('A');
     EXPECT_FALSE(form.vextiltimer1->isActive());
     EXPECT_EQ(form.vextil->pos(), QPoint(-610, 200));
@@ -137,8 +140,7 @@ TEST_F(TitleWindowTest, EarlyKeyFreezesThirdWordUntilSecondSlideRestartsIt)
     EXPECT_EQ(state.vextilLeft, 0);
 }
 
-TEST_F(TitleWindowTest, ThirdWordFlashesGoldFirstThenBlueAndStaysSeeThrough)
-{
+TEST_F(TitleWindowTest, ThirdWordFlashesGoldFirstThenBlueAndStaysSeeThrough) {
     const QImage blue = form.vextil1->picture().image();
     const QImage gold = form.vextil2->picture().image();
     ASSERT_NE(blue, gold);
@@ -160,25 +162,27 @@ TEST_F(TitleWindowTest, ThirdWordFlashesGoldFirstThenBlueAndStaysSeeThrough)
     EXPECT_EQ(shown.pixel(corner), qRgb(0, 0, 0));
 }
 
-TEST_F(TitleWindowTest, FormShowBlackensTheBackgroundAndEnablesTheAnimations)
-{
-    for (QTimer* timer : {form.Ani1, form.torvanetimer, form.mardletimer, form.vextiltimer1, form.Ani2})
+TEST_F(TitleWindowTest, FormShowBlackensTheBackgroundAndEnablesTheAnimations) {
+    for (QTimer* timer : {form.Ani1, form.torvanetimer, form.mardletimer, form.vextiltimer1, form.Ani2}) {
         timer->stop();
+    }
     form.FormShow();
     const QImage background = Background();
     ASSERT_EQ(background.size(), QSize(792, 566));
     int notBlack = 0;
-    for (int y = 0; y < background.height(); ++y)
-        for (int x = 0; x < background.width(); ++x)
+    for (int y = 0; y < background.height(); ++y) {
+        for (int x = 0; x < background.width(); ++x) {
             notBlack += background.pixel(x, y) != qRgb(0, 0, 0);
+        }
+    }
     EXPECT_EQ(notBlack, 0);
-    for (QTimer* timer : {form.Ani1, form.torvanetimer, form.vextiltimer1, form.Ani2})
+    for (QTimer* timer : {form.Ani1, form.torvanetimer, form.vextiltimer1, form.Ani2}) {
         EXPECT_TRUE(timer->isActive());
+    }
     EXPECT_FALSE(form.mardletimer->isActive());
 }
 
-TEST_F(TitleWindowTest, TilesFallByTheirStepWrapPastTheBottomAndLeaveNoTrail)
-{
+TEST_F(TitleWindowTest, TilesFallByTheirStepWrapPastTheBottomAndLeaveNoTrail) {
     // Steps of the first four tiles: A stays (0), B wraps (9), C lands exactly on 566 (1), D is cut off (5).
     random.seed = test_support::SeedGiving({0, 9, 1, 5}, 10);
     form.FormShow();
@@ -187,8 +191,9 @@ TEST_F(TitleWindowTest, TilesFallByTheirStepWrapPastTheBottomAndLeaveNoTrail)
     tiles[1] = {110, 558};
     tiles[2] = {300, 565};
     tiles[3] = {785, 300};
-    for (std::size_t i = 4; i < tiles.size(); ++i)
+    for (std::size_t i = 4; i < tiles.size(); ++i) {
         tiles[i] = {500, 200};
+    }
     // A was drawn last tick; B's erase square overlaps A's lower right corner.
     form.bgimage->Canvas().Draw(100, 548, *sprite.torvaneblk);
     form.bgimage->Canvas().Draw(110, 558, *sprite.torvaneblk);
@@ -213,8 +218,7 @@ TEST_F(TitleWindowTest, TilesFallByTheirStepWrapPastTheBottomAndLeaveNoTrail)
     EXPECT_EQ(background.pixel(0, 0), qRgb(0, 0, 0));
 }
 
-TEST_F(TitleWindowTest, WordsShowTilesThroughTheirBackgroundButTheLabelHidesThem)
-{
+TEST_F(TitleWindowTest, WordsShowTilesThroughTheirBackgroundButTheLabelHidesThem) {
     form.FormShow();
     RunTorvane();
     // A tile under the first word's see-through background, and one under the label.
@@ -237,12 +241,13 @@ TEST_F(TitleWindowTest, WordsShowTilesThroughTheirBackgroundButTheLabelHidesThem
     EXPECT_EQ(foreign, 0) << "the label's black box hides the tile";
 }
 
-TEST_F(TitleWindowTest, AnyKeyShowsTheMainWindowOverTheTitleAndStopsThreeTimers)
-{
+TEST_F(TitleWindowTest, AnyKeyShowsTheMainWindowOverTheTitleAndStopsThreeTimers) {
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-    } keys[] = {{Qt::Key_A, Qt::NoModifier}, {Qt::Key_Escape, Qt::NoModifier}, {Qt::Key_Left, Qt::ControlModifier},
+    } keys[] = {{Qt::Key_A, Qt::NoModifier},
+                {Qt::Key_Escape, Qt::NoModifier},
+                {Qt::Key_Left, Qt::ControlModifier},
                 {Qt::Key_Shift, Qt::ShiftModifier}};
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -250,8 +255,9 @@ TEST_F(TitleWindowTest, AnyKeyShowsTheMainWindowOverTheTitleAndStopsThreeTimers)
         SCOPED_TRACE(press.key);
         mainWindow.hide();
         form.activateWindow();
-        for (QTimer* timer : {form.Ani1, form.Ani2, form.vextiltimer1})
+        for (QTimer* timer : {form.Ani1, form.Ani2, form.vextiltimer1}) {
             timer->start();
+        }
         QTest::keyClick(form.windowHandle(), press.key, press.modifiers);
         EXPECT_TRUE(mainWindow.isVisible());
         EXPECT_TRUE(form.isVisible()) << "the title window stays open beneath";
@@ -263,8 +269,7 @@ TEST_F(TitleWindowTest, AnyKeyShowsTheMainWindowOverTheTitleAndStopsThreeTimers)
     mainWindow.hide();
 }
 
-TEST_F(TitleWindowTest, ClicksDoNothing)
-{
+TEST_F(TitleWindowTest, ClicksDoNothing) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     for (const QPoint at : {QPoint(5, 5), QPoint(400, 60), QPoint(750, 550), QPoint(400, 280)}) {
@@ -272,8 +277,9 @@ TEST_F(TitleWindowTest, ClicksDoNothing)
         QTest::mouseClick(form.windowHandle(), Qt::RightButton, Qt::NoModifier, at);
     }
     EXPECT_FALSE(mainWindow.isVisible());
-    for (QTimer* timer : {form.Ani1, form.torvanetimer, form.mardletimer, form.vextiltimer1, form.Ani2})
+    for (QTimer* timer : {form.Ani1, form.torvanetimer, form.mardletimer, form.vextiltimer1, form.Ani2}) {
         EXPECT_TRUE(timer->isActive());
+    }
     form.hide();
 }
 

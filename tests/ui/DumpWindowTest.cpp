@@ -9,7 +9,9 @@
 
 namespace {
 
-QStringList MemoLines(const TForm2& form2) { return form2.Memo1->toPlainText().split(QLatin1Char('\n')); }
+QStringList MemoLines(const TForm2& form2) {
+    return form2.Memo1->toPlainText().split(QLatin1Char('\n'));
+}
 
 QString WellRow(const TWell& well, int row) {
     QString line;

@@ -140,7 +140,7 @@ void ExpectPreviewShows(GameWindow& game, const TPieceMatrix& queued, CellLook e
                         continue;  // keeps what the surface held there before
                     }
                     ASSERT_EQ(actual, pixel == previewSeeThrough ? under : pixel)
-                        << "cell " << column << "," << row << " at " << x << "," << y;
+                            << "cell " << column << "," << row << " at " << x << "," << y;
                 }
             }
         }
@@ -188,12 +188,11 @@ TEST(MainWindowLayout, CentredOnTheDesktopWhenShown) {
 
 TEST(MainWindowLayout, TitleTimerAlternatesTheTwoColourings) {
     GameWindow game;
-    const struct {
-        const char* shows;
-    } ticks[] = {{"title2"}, {"title1"}, {"title2"}};
+    const struct { const char* shows; } ticks[] = {{"title2"}, {"title1"}, {"title2"}};
     for (const auto& tick : ticks) {
         game.form.titletimerTimer();
-        const QImage designed = DesignedWindow(QString::fromLatin1(tick.shows), QStringLiteral("1000000"), QStringLiteral("9999"));
+        const QImage designed =
+                DesignedWindow(QString::fromLatin1(tick.shows), QStringLiteral("1000000"), QStringLiteral("9999"));
         EXPECT_EQ(DifferingPixels(Snapshot(game.form), designed, {kButton3Rect}), 0) << "expected " << tick.shows;
     }
 }
@@ -264,9 +263,9 @@ TEST(MainWindowDrawing, PreviewShowsOnlyTheQueuedPiece) {
         int current, queued, following;
         CellLook emptyAtStart, emptyAfterLanding;
     } cases[] = {
-        {"bottom-left filled throughout", 4, 3, 7, CellLook::Black, CellLook::Black},
-        {"bottom-left empty at start", 4, 6, 7, CellLook::Panel, CellLook::Panel},
-        {"bottom-left empty after landing", 4, 1, 6, CellLook::Black, CellLook::Panel},
+            {"bottom-left filled throughout", 4, 3, 7, CellLook::Black, CellLook::Black},
+            {"bottom-left empty at start", 4, 6, 7, CellLook::Panel, CellLook::Panel},
+            {"bottom-left empty after landing", 4, 1, 6, CellLook::Black, CellLook::Panel},
     };
     for (const auto& scenario : cases) {
         SCOPED_TRACE(scenario.name);
@@ -286,18 +285,18 @@ TEST(MainWindowKeys, EachKeyRunsItsOperationAndRedraws) {
         Qt::KeyboardModifiers modifiers;
         Operation operation;
     } cases[] = {
-        {"Left", Qt::Key_Left, Qt::NoModifier, [](GameRules& r) { r.MoveLeft(); }},
-        {"Shift+Left", Qt::Key_Left, Qt::ShiftModifier, [](GameRules& r) { r.MoveLeft(); }},
-        {"Right", Qt::Key_Right, Qt::NoModifier, [](GameRules& r) { r.MoveRight(); }},
-        {"Down", Qt::Key_Down, Qt::NoModifier, [](GameRules& r) { r.StepDown(); }},
-        {"Up", Qt::Key_Up, Qt::NoModifier, [](GameRules& r) { r.HardDrop(); }},
-        {"Return", Qt::Key_Return, Qt::NoModifier, [](GameRules& r) { r.FillTestPattern(); }},
-        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, [](GameRules& r) { r.FillTestPattern(); }},
-        {"Space", Qt::Key_Space, Qt::NoModifier, [](GameRules& r) { r.RotateCurrent(); }},
-        {"Ctrl+Space", Qt::Key_Space, Qt::ControlModifier, [](GameRules& r) { r.RotateCurrent(); }},
-        {"letter A", Qt::Key_A, Qt::NoModifier, [](GameRules&) {}},
-        {"Shift alone", Qt::Key_Shift, Qt::NoModifier, [](GameRules&) {}},
-        {"Tab", Qt::Key_Tab, Qt::NoModifier, [](GameRules&) {}},
+            {"Left", Qt::Key_Left, Qt::NoModifier, [](GameRules& r) { r.MoveLeft(); }},
+            {"Shift+Left", Qt::Key_Left, Qt::ShiftModifier, [](GameRules& r) { r.MoveLeft(); }},
+            {"Right", Qt::Key_Right, Qt::NoModifier, [](GameRules& r) { r.MoveRight(); }},
+            {"Down", Qt::Key_Down, Qt::NoModifier, [](GameRules& r) { r.StepDown(); }},
+            {"Up", Qt::Key_Up, Qt::NoModifier, [](GameRules& r) { r.HardDrop(); }},
+            {"Return", Qt::Key_Return, Qt::NoModifier, [](GameRules& r) { r.FillTestPattern(); }},
+            {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, [](GameRules& r) { r.FillTestPattern(); }},
+            {"Space", Qt::Key_Space, Qt::NoModifier, [](GameRules& r) { r.RotateCurrent(); }},
+            {"Ctrl+Space", Qt::Key_Space, Qt::ControlModifier, [](GameRules& r) { r.RotateCurrent(); }},
+            {"letter A", Qt::Key_A, Qt::NoModifier, [](GameRules&) {}},
+            {"Shift alone", Qt::Key_Shift, Qt::NoModifier, [](GameRules&) {}},
+            {"Tab", Qt::Key_Tab, Qt::NoModifier, [](GameRules&) {}},
     };
     for (const auto& key : cases) {
         SCOPED_TRACE(key.name);
@@ -350,9 +349,9 @@ TEST(MainWindowKeys, EnterAndSpaceOnTheFocusedStartButtonStartAGame) {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
     } cases[] = {
-        {"Return", Qt::Key_Return, Qt::NoModifier},
-        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
-        {"Space", Qt::Key_Space, Qt::NoModifier},
+            {"Return", Qt::Key_Return, Qt::NoModifier},
+            {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+            {"Space", Qt::Key_Space, Qt::NoModifier},
     };
     for (const auto& press : cases) {
         SCOPED_TRACE(press.name);

@@ -26,15 +26,22 @@ bool WriteWave(const QString& path, int lengthMs) {
         samples[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440.0 * i / kRate));
     }
     QByteArray data;
-    const auto put32 = [&data](std::uint32_t v) { for (int b = 0; b < 4; ++b) data.append(char((v >> (8 * b)) & 0xFF)); };
-    const auto put16 = [&data](std::uint16_t v) { data.append(char(v & 0xFF)); data.append(char(v >> 8)); };
+    const auto put32 = [&data](std::uint32_t v) {
+        for (int b = 0; b < 4; ++b) {
+            data.append(char((v >> (8 * b)) & 0xFF));
+        }
+    };
+    const auto put16 = [&data](std::uint16_t v) {
+        data.append(char(v & 0xFF));
+        data.append(char(v >> 8));
+    };
     const std::uint32_t bytes = frames * 2;
     data.append("RIFF");
     put32(36 + bytes);
     data.append("WAVEfmt ");
     put32(16);
-    put16(1);          // PCM
-    put16(1);          // mono
+    put16(1);  // PCM
+    put16(1);  // mono
     put32(kRate);
     put32(kRate * 2);  // bytes per second
     put16(2);          // bytes per frame

@@ -43,8 +43,8 @@ void OneSecond(RenderBlock&& render) {
 }
 
 void ReportRealTimeFraction(benchmark::State& state) {
-    state.counters["cpu_seconds_per_music_second"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate |
-                                                                      benchmark::Counter::kInvert);
+    state.counters["cpu_seconds_per_music_second"] =
+            benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_ModuleRender(benchmark::State& state) {

@@ -17,23 +17,21 @@
 
 namespace {
 
-constexpr int kFramePixels = 200 * 400 + 200 * 20 * 20;   // the board plus 200 tiles
+constexpr int kFramePixels = 200 * 400 + 200 * 20 * 20;  // the board plus 200 tiles
 
 struct Well {
     Tsprite sprite;
     TImage surface{nullptr, QRect(290, 86, 200, 400)};
-    std::vector<TImage*> tiles{sprite.redblk, sprite.blueblk, sprite.orangeblk, sprite.cyanblk,
+    std::vector<TImage*> tiles{sprite.redblk,   sprite.blueblk, sprite.orangeblk, sprite.cyanblk,
                                sprite.greenblk, sprite.pinkblk, sprite.torvaneblk};
 };
 
-Well& TheWell()
-{
+Well& TheWell() {
     static Well well;
     return well;
 }
 
-void BM_WellFrame(benchmark::State& state)
-{
+void BM_WellFrame(benchmark::State& state) {
     Well& well = TheWell();
     TCanvas& canvas = well.surface.Canvas();
     for (auto _ : state) {
@@ -49,8 +47,7 @@ void BM_WellFrame(benchmark::State& state)
 }
 BENCHMARK(BM_WellFrame);
 
-void BM_PlainCopy(benchmark::State& state)
-{
+void BM_PlainCopy(benchmark::State& state) {
     std::vector<QRgb> from(kFramePixels, qRgb(1, 2, 3));
     std::vector<QRgb> to(kFramePixels);
     for (auto _ : state) {
@@ -66,8 +63,7 @@ BENCHMARK(BM_PlainCopy);
 // other work on a shared machine does not tilt it).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration) {
@@ -75,8 +71,7 @@ public:
             }
         }
     }
-    double Of(const std::string& name) const
-    {
+    double Of(const std::string& name) const {
         const auto found = nanoseconds_.find(name);
         return found == nanoseconds_.end() ? 0.0 : found->second;
     }
@@ -87,8 +82,7 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -97,8 +91,8 @@ int main(int argc, char** argv)
     const double frame = reporter.Of("BM_WellFrame");
     const double copy = reporter.Of("BM_PlainCopy");
     if (frame > 0 && copy > 0) {
-        std::printf("CPU time per well frame: %.1f us, per plain copy of %d pixels: %.1f us, ratio %.2f\n", frame / 1000.0,
-                    kFramePixels, copy / 1000.0, frame / copy);
+        std::printf("CPU time per well frame: %.1f us, per plain copy of %d pixels: %.1f us, ratio %.2f\n",
+                    frame / 1000.0, kFramePixels, copy / 1000.0, frame / copy);
     }
     benchmark::Shutdown();
     return 0;

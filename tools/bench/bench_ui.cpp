@@ -83,7 +83,9 @@ struct Bench {
 // Made in main and gone before the application object, as windows must be.
 Bench* theBench = nullptr;
 
-Bench& TheBench() { return *theBench; }
+Bench& TheBench() {
+    return *theBench;
+}
 
 void Report(benchmark::State& state, const BenchForm& form, long redraws, long paints) {
     state.counters["redraws"] = benchmark::Counter(double(redraws), benchmark::Counter::kAvgIterations);

@@ -32,44 +32,44 @@ struct ScreenArea {
     xcb_window_t root;
     int x, y, width, height;
 
-    int HasBrightGreen() const
-    {
-        const xcb_get_image_cookie_t cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root,
-                                                            std::int16_t(x), std::int16_t(y), std::uint16_t(width),
-                                                            std::uint16_t(height), ~0u);
+    int HasBrightGreen() const {
+        const xcb_get_image_cookie_t cookie =
+                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(x), std::int16_t(y),
+                              std::uint16_t(width), std::uint16_t(height), ~0u);
         const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
-            xcb_get_image_reply(connection, cookie, nullptr), &std::free);
-        if (!reply || xcb_get_image_data_length(reply.get()) != width * height * 4)
+                xcb_get_image_reply(connection, cookie, nullptr), &std::free);
+        if (!reply || xcb_get_image_data_length(reply.get()) != width * height * 4) {
             return -1;
+        }
         const std::uint8_t* data = xcb_get_image_data(reply.get());
         for (int i = 0; i < width * height; ++i) {
             std::uint32_t pixel;
-            std::memcpy(&pixel, data + 4 * i, 4);   // 0xXXRRGGBB in the server's (little-endian) order
+            std::memcpy(&pixel, data + 4 * i, 4);  // 0xXXRRGGBB in the server's (little-endian) order
             const int red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
-            if (green >= 128 && red < 64 && blue < 64)
+            if (green >= 128 && red < 64 && blue < 64) {
                 return 1;
+            }
         }
         return 0;
     }
 };
 
 // CPU time used so far by every thread of process pid, from the scheduler's own count in nanoseconds.
-double CpuMs(qint64 pid)
-{
+double CpuMs(qint64 pid) {
     double ns = 0.0;
     const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
     for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile schedstat(tasks + '/' + task + QStringLiteral("/schedstat"));
-        if (schedstat.open(QIODevice::ReadOnly))
+        if (schedstat.open(QIODevice::ReadOnly)) {
             ns += QString::fromLatin1(schedstat.readAll()).section(' ', 0, 0).toDouble();
+        }
     }
     return ns / 1e6;
 }
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     if (argc < 7) {
         std::fprintf(stderr, "usage: %s X Y WIDTH HEIGHT TIMEOUT_MS PROGRAM [ARGUMENTS...]\n", argv[0]);
         return 2;
@@ -84,10 +84,11 @@ int main(int argc, char* argv[])
         return 2;
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
         xcb_screen_next(&screens);
-    const ScreenArea area{connection, screens.data->root, args[1].toInt(), args[2].toInt(), args[3].toInt(),
-                          args[4].toInt()};
+    }
+    const ScreenArea area{connection,      screens.data->root, args[1].toInt(),
+                          args[2].toInt(), args[3].toInt(),    args[4].toInt()};
     if (area.width <= 0 || area.height <= 0 || timeoutMs <= 0) {
         std::fprintf(stderr, "first_frame_probe: a bad rectangle or timeout\n");
         return 2;

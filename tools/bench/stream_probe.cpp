@@ -17,21 +17,20 @@
 
 namespace {
 
-double ResidentMiB()
-{
+double ResidentMiB() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
+        if (line.rfind("VmRSS:", 0) == 0) {
             return std::stod(line.substr(6)) / 1024.0;
+        }
     }
     return 0.0;
 }
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QCoreApplication qt(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
@@ -56,8 +55,9 @@ int main(int argc, char* argv[])
         if (music.playState == TAudioEngine::stateEnded) {
             std::printf("ended_at_ms %d (after %.1f s)\n", music.GetPosition(), clock.elapsed() / 1000.0);
             // What the main window's title timer does once the music has run out.
-            if (music.GetPosition() >= music.GetLength() - TAudioEngine::kEndMarginMs)
+            if (music.GetPosition() >= music.GetLength() - TAudioEngine::kEndMarginMs) {
                 music.Play(argv[1]);
+            }
             const std::int32_t restartedAt = music.GetPosition();
             std::printf("restarted_at_ms %d\n", restartedAt);
             status = music.playState == TAudioEngine::statePlaying && restartedAt < lengthMs / 2 ? 0 : 1;

@@ -35,7 +35,9 @@ struct Bytes {
     sf_count_t position;
 };
 
-sf_count_t BytesLength(void* user) { return static_cast<Bytes*>(user)->size; }
+sf_count_t BytesLength(void* user) {
+    return static_cast<Bytes*>(user)->size;
+}
 
 sf_count_t BytesSeek(sf_count_t offset, int whence, void* user) {
     auto* bytes = static_cast<Bytes*>(user);
@@ -57,7 +59,9 @@ sf_count_t BytesRead(void* destination, sf_count_t count, void* user) {
     return taken;
 }
 
-sf_count_t BytesTell(void* user) { return static_cast<Bytes*>(user)->position; }
+sf_count_t BytesTell(void* user) {
+    return static_cast<Bytes*>(user)->position;
+}
 
 // The header's length at the channel's rate, as the stream loader takes it; 0 when the header gives none.
 std::uint64_t HeaderChannelFrames(const SF_INFO& info, const StreamPipeline& pipeline) {
@@ -112,8 +116,13 @@ public:
     // frameBudget and stepBudget bound a pass; checked, running past either is a fault, else the pass just stops.
     Reader(FileStream& stream, StreamDecoder& decoder, Schedule& schedule, std::uint64_t frameBudget,
            std::uint64_t stepBudget, bool checked)
-        : stream_(stream), decoder_(decoder), schedule_(schedule), frameBudget_(frameBudget), stepBudget_(stepBudget),
-          checked_(checked), chunk_(2 * kAsks.back()) {}
+        : stream_(stream),
+          decoder_(decoder),
+          schedule_(schedule),
+          frameBudget_(frameBudget),
+          stepBudget_(stepBudget),
+          checked_(checked),
+          chunk_(2 * kAsks.back()) {}
 
     // Reads until the stream ends or at least until frames have come.
     Pass Read(std::uint64_t until) {
@@ -137,7 +146,8 @@ public:
                     __builtin_trap();
                 }
             }
-            const std::size_t keep = std::min<std::uint64_t>(got, kKeptFrames - std::min(kKeptFrames, pass.kept.size() / 2));
+            const std::size_t keep =
+                    std::min<std::uint64_t>(got, kKeptFrames - std::min(kKeptFrames, pass.kept.size() / 2));
             pass.kept.insert(pass.kept.end(), chunk_.begin(), chunk_.begin() + static_cast<std::ptrdiff_t>(2 * keep));
             pass.frames += got;
 
@@ -234,7 +244,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Samples read straight from the file play the same again from the start.
     if (PlainSamples(info.format)) {
         const std::size_t compared = std::min(first.kept.size(), second.kept.size());
-        if ((second.ended && second.frames < first.frames) || (first.ended && second.ended && second.frames != first.frames) ||
+        if ((second.ended && second.frames < first.frames) ||
+            (first.ended && second.ended && second.frames != first.frames) ||
             !std::equal(first.kept.begin(), first.kept.begin() + static_cast<std::ptrdiff_t>(compared),
                         second.kept.begin(), [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; })) {
             __builtin_trap();

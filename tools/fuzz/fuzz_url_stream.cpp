@@ -232,7 +232,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (g_listener < 0 || ::bind(g_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(g_listener, 8) != 0 || ::getsockname(g_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::listen(g_listener, 8) != 0 ||
+        ::getsockname(g_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         std::perror("fuzz_url_stream: a listening socket on 127.0.0.1");
         std::exit(1);
     }

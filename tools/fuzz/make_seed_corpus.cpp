@@ -24,9 +24,10 @@ int main(int argc, char** argv) {
     }
     WriteBytes(folder / "song.mod", MakeModule(4));
     // A float wav of one sample that is not a number: 44100 Hz, mono, 32-bit IEEE float.
-    const std::vector<unsigned char> nan{'R', 'I', 'F', 'F', 40, 0,    0,    0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                         16,  0,   0,   0,   3,  0,    1,    0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0,
-                                         4,   0,   32,  0,   'd', 'a', 't', 'a', 4, 0, 0, 0, 0, 0, 0xC0, 0x7F};
+    const std::vector<unsigned char> nan{'R',  'I',  'F', 'F', 40,   0,    0, 0, 'W', 'A', 'V',  'E',
+                                         'f',  'm',  't', ' ', 16,   0,    0, 0, 3,   0,   1,    0,
+                                         0x44, 0xAC, 0,   0,   0x10, 0xB1, 2, 0, 4,   0,   32,   0,
+                                         'd',  'a',  't', 'a', 4,    0,    0, 0, 0,   0,   0xC0, 0x7F};
     WriteBytes(folder / "nan.wav", nan);
     if (argc == 3 && ok) {
         const std::filesystem::path urlFolder = argv[2];

@@ -8,15 +8,13 @@
 #include <cmath>
 #include <stdexcept>
 
-QRgb Mix(QRgb a, QRgb b, double t)
-{
+QRgb Mix(QRgb a, QRgb b, double t) {
     t = std::clamp(t, 0.0, 1.0);
     const auto channel = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
     return qRgb(channel(qRed(a), qRed(b)), channel(qGreen(a), qGreen(b)), channel(qBlue(a), qBlue(b)));
 }
 
-QRgb Ramp::At(double t) const
-{
+QRgb Ramp::At(double t) const {
     if (t <= stops_.front().first) {
         return stops_.front().second;
     }
@@ -29,15 +27,13 @@ QRgb Ramp::At(double t) const
     return stops_.back().second;
 }
 
-double Field::get(int x, int y) const
-{
+double Field::get(int x, int y) const {
     x = std::clamp(x, 0, width - 1);
     y = std::clamp(y, 0, height - 1);
     return values[std::size_t(y) * std::size_t(width) + std::size_t(x)];
 }
 
-Field Coverage(const QPainterPath& path, int width, int height, double embolden)
-{
+Field Coverage(const QPainterPath& path, int width, int height, double embolden) {
     QImage mask(width, height, QImage::Format_Grayscale8);
     mask.fill(0);
     {
@@ -58,8 +54,7 @@ Field Coverage(const QPainterPath& path, int width, int height, double embolden)
     return field;
 }
 
-Field Blur(const Field& field, double sigma)
-{
+Field Blur(const Field& field, double sigma) {
     const int radius = int(std::ceil(sigma * 3));
     std::vector<double> kernel(std::size_t(2 * radius + 1));
     double total = 0;
@@ -93,8 +88,7 @@ Field Blur(const Field& field, double sigma)
     return out;
 }
 
-QRawFont FontFromFile(const QString& path, double pixelSize)
-{
+QRawFont FontFromFile(const QString& path, double pixelSize) {
     QRawFont font(path, pixelSize, QFont::PreferNoHinting);
     if (!font.isValid()) {
         throw std::runtime_error("cannot load the font file " + path.toStdString() +
@@ -103,8 +97,7 @@ QRawFont FontFromFile(const QString& path, double pixelSize)
     return font;
 }
 
-QPainterPath TextPath(const QRawFont& font, const QString& text, double extraSpacing)
-{
+QPainterPath TextPath(const QRawFont& font, const QString& text, double extraSpacing) {
     const QList<quint32> glyphs = font.glyphIndexesForString(text);
     const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
     QPainterPath path;

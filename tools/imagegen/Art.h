@@ -1,9 +1,9 @@
 // Shared helpers of the picture generator: colour ramps, soft masks and the fonts it draws with.
 #pragma once
 
-#include <QRawFont>
 #include <QImage>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QRgb>
 #include <QString>
 

@@ -9,8 +9,7 @@
 namespace {
 
 // Signed distance from a point to a rounded rectangle (negative inside).
-double RoundedBoxDistance(double x, double y, const QRectF& box, double radius)
-{
+double RoundedBoxDistance(double x, double y, const QRectF& box, double radius) {
     const double cx = box.center().x();
     const double cy = box.center().y();
     const double qx = std::abs(x - cx) - (box.width() / 2 - radius);
@@ -21,8 +20,7 @@ double RoundedBoxDistance(double x, double y, const QRectF& box, double radius)
 
 }  // namespace
 
-StoredPicture BoardPicture()
-{
+StoredPicture BoardPicture() {
     constexpr int kWidth = 200;
     constexpr int kHeight = 400;
     constexpr int kLines[] = {0, 19, 40, 60, 80, 100, 120, 140, 160, 180, 198};
@@ -53,15 +51,18 @@ StoredPicture BoardPicture()
     return {"board", 8, Quantize(canvas, 256, {})};
 }
 
-StoredPicture BorderPicture()
-{
+StoredPicture BorderPicture() {
     constexpr int kWidth = 286;
     constexpr int kHeight = 541;
     const QRect window(42, 70, 200, 400);
     const QRectF frameOuter(window.adjusted(-6, -6, 6, 6));
     const QRectF tubeOuter(2, 2, kWidth - 4, kHeight - 4);
-    const Ramp tube({{0.0, qRgb(0x10, 0x10, 0x29)}, {0.3, qRgb(0x21, 0x21, 0x4A)}, {0.6, qRgb(0x39, 0x42, 0x8C)},
-                     {0.85, qRgb(0x73, 0x7B, 0xFF)}, {0.93, qRgb(0x84, 0x8C, 0xFF)}, {1.0, qRgb(0xC6, 0xCB, 0xFF)}});
+    const Ramp tube({{0.0, qRgb(0x10, 0x10, 0x29)},
+                     {0.3, qRgb(0x21, 0x21, 0x4A)},
+                     {0.6, qRgb(0x39, 0x42, 0x8C)},
+                     {0.85, qRgb(0x73, 0x7B, 0xFF)},
+                     {0.93, qRgb(0x84, 0x8C, 0xFF)},
+                     {1.0, qRgb(0xC6, 0xCB, 0xFF)}});
     QImage canvas(kWidth, kHeight, QImage::Format_RGB32);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
@@ -73,8 +74,8 @@ StoredPicture BorderPicture()
             } else if (frameOuter.contains(px, py)) {
                 // The bevelled grey inner frame: light on its upper left, dark on its lower right, with an
                 // olive hairline along its inner edge.
-                const int ring = std::min({x - (window.left() - 6), y - (window.top() - 6),
-                                           (window.right() + 6) - x, (window.bottom() + 6) - y});
+                const int ring = std::min({x - (window.left() - 6), y - (window.top() - 6), (window.right() + 6) - x,
+                                           (window.bottom() + 6) - y});
                 const bool upperLeft = (x < window.left() && x - (window.left() - 6) <= (window.bottom() + 6) - y) ||
                                        (y < window.top() && y - (window.top() - 6) <= (window.right() + 6) - x);
                 if (ring == 5) {
@@ -87,22 +88,23 @@ StoredPicture BorderPicture()
                     colour = upperLeft ? Mix(light, dark, (ring - 1) / 6.0) : Mix(dark, light, (ring - 1) / 8.0);
                 }
             } else {
-                const double outer = -RoundedBoxDistance(px, py, tubeOuter, 30.0);   // inside the tube's outer edge
-                const double inner = RoundedBoxDistance(px, py, frameOuter, 5.0);     // outside the inner frame
+                const double outer = -RoundedBoxDistance(px, py, tubeOuter, 30.0);  // inside the tube's outer edge
+                const double inner = RoundedBoxDistance(px, py, frameOuter, 5.0);   // outside the inner frame
                 if (outer > 0 && inner > 0) {
-                    const double t = outer / (outer + inner);   // 0 at the outer edge, 1 at the inner edge
+                    const double t = outer / (outer + inner);  // 0 at the outer edge, 1 at the inner edge
                     // Which run of the tube: lit along the top and the left.
                     const double toTop = py / kHeight;
                     const double toLeft = px / kWidth;
-                    const double lit = std::clamp(1.15 - 0.55 * std::min(toTop * 2.2, 1.0) * std::min(toLeft * 2.2, 1.0)
-                                                      - 0.25 * std::max(toLeft * 2 - 1, 0.0) - 0.25 * std::max(toTop * 2 - 1, 0.0),
-                                                  0.45, 1.0);
+                    const double lit = std::clamp(
+                            1.15 - 0.55 * std::min(toTop * 2.2, 1.0) * std::min(toLeft * 2.2, 1.0) -
+                                    0.25 * std::max(toLeft * 2 - 1, 0.0) - 0.25 * std::max(toTop * 2 - 1, 0.0),
+                            0.45, 1.0);
                     const double profile = std::pow(std::sin(M_PI * t), 3.0);
                     // A narrow highlight a third of the way across, where the glass catches the light.
                     const double glint = std::exp(-std::pow((t - 0.34) / 0.05, 2.0)) * std::pow(lit, 3.0);
                     colour = tube.At(std::min(1.0, profile * lit * 0.93 + glint * 0.2));
                 } else if (outer > -1.5 && inner > 0) {
-                    colour = qRgb(0x08, 0x08, 0x18);   // antialiased rim outside the tube
+                    colour = qRgb(0x08, 0x08, 0x18);  // antialiased rim outside the tube
                 }
             }
             canvas.setPixel(x, y, colour);

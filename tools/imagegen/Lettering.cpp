@@ -15,8 +15,7 @@ const QStringList kTitleWords = {"Torvane", "Mardle", "Vextil"};
 
 }  // namespace
 
-StoredPicture TitlePicture(const QString& name, bool yellow)
-{
+StoredPicture TitlePicture(const QString& name, bool yellow) {
     constexpr int kWidth = 235;
     constexpr int kHeight = 214;
     const QRawFont font = FontFromFile(kHandFont, 100);
@@ -63,12 +62,12 @@ StoredPicture TitlePicture(const QString& name, bool yellow)
     }
     QVector<QRgb> palette;
     if (yellow) {
-        palette = {qRgb(0, 0, 0), qRgb(0x04, 0x04, 0x00), qRgb(0x08, 0x08, 0x00), qRgb(0x0A, 0x11, 0x4E),
+        palette = {qRgb(0, 0, 0),          qRgb(0x04, 0x04, 0x00), qRgb(0x08, 0x08, 0x00), qRgb(0x0A, 0x11, 0x4E),
                    qRgb(0x30, 0x33, 0x66), qRgb(0x1A, 0x1C, 0x38), qRgb(0x10, 0x12, 0x24), qRgb(0x5C, 0x5E, 0x5E),
                    qRgb(0x86, 0x88, 0x56), qRgb(0xB5, 0xB6, 0x47), qRgb(0xBE, 0xC0, 0x62), qRgb(0xCF, 0xD0, 0x69),
                    qRgb(0xE4, 0xE4, 0x70), qRgb(0x9E, 0xA0, 0x5A), qRgb(0x44, 0x47, 0x62), qRgb(0x6E, 0x70, 0x60)};
     } else {
-        palette = {qRgb(0, 0, 0), qRgb(0x04, 0x04, 0x00), qRgb(0x08, 0x08, 0x00), qRgb(0x0E, 0x0D, 0x76),
+        palette = {qRgb(0, 0, 0),          qRgb(0x04, 0x04, 0x00), qRgb(0x08, 0x08, 0x00), qRgb(0x0E, 0x0D, 0x76),
                    qRgb(0x22, 0x22, 0x6C), qRgb(0x2B, 0x28, 0x7F), qRgb(0xB0, 0xAC, 0xB0), qRgb(0xD4, 0xCE, 0xAB),
                    qRgb(0xE0, 0xDD, 0xD6), qRgb(0x2C, 0x2B, 0x28), qRgb(0x5A, 0x58, 0x50), qRgb(0x86, 0x83, 0x74),
                    qRgb(0x6F, 0x6C, 0x93), qRgb(0x9C, 0x98, 0xA4), qRgb(0x46, 0x44, 0x8C), qRgb(0x16, 0x15, 0x3A)};
@@ -76,8 +75,7 @@ StoredPicture TitlePicture(const QString& name, bool yellow)
     return {name, 4, MapToPalette(canvas, palette)};
 }
 
-StoredPicture TitleWord(const QString& name, const QString& word, QRect bounds, bool gold)
-{
+StoredPicture TitleWord(const QString& name, const QString& word, QRect bounds, bool gold) {
     constexpr int kWidth = 800;
     constexpr int kHeight = 150;
     const QRgb background = qRgb(0x08, 0x08, 0x00);
@@ -108,8 +106,9 @@ StoredPicture TitleWord(const QString& name, const QString& word, QRect bounds, 
     const Field soft = Blur(cover, 2.2);
     const Field halo = Blur(cover, 1.2);
     // The gel shading: dark body, a bright band under the upper edge of each stroke, a lighter lower lip.
-    const Ramp body = gold ? Ramp({{0.0, qRgb(0x4A, 0x4A, 0x2A)}, {0.5, qRgb(0x5E, 0x5E, 0x3A)}, {1.0, qRgb(0x6B, 0x6B, 0x42)}})
-                           : Ramp({{0.0, qRgb(0x00, 0x00, 0x52)}, {0.5, qRgb(0x00, 0x00, 0x6B)}, {1.0, qRgb(0x00, 0x00, 0x73)}});
+    const Ramp body =
+            gold ? Ramp({{0.0, qRgb(0x4A, 0x4A, 0x2A)}, {0.5, qRgb(0x5E, 0x5E, 0x3A)}, {1.0, qRgb(0x6B, 0x6B, 0x42)}})
+                 : Ramp({{0.0, qRgb(0x00, 0x00, 0x52)}, {0.5, qRgb(0x00, 0x00, 0x6B)}, {1.0, qRgb(0x00, 0x00, 0x73)}});
     const QRgb shine = gold ? qRgb(0xCE, 0xCE, 0x73) : qRgb(0xD6, 0xD6, 0xE7);
     const QRgb shineEdge = gold ? qRgb(0xAE, 0xAE, 0x62) : qRgb(0xAD, 0xAD, 0xCE);
     const QRgb lip = gold ? qRgb(0x8E, 0x8E, 0x52) : qRgb(0x29, 0x29, 0x9C);
@@ -124,7 +123,8 @@ StoredPicture TitleWord(const QString& name, const QString& word, QRect bounds, 
             const double depth = soft.get(x, y);
             QRgb colour = body.At(0.5 + 0.5 * (y - bounds.top()) / double(bounds.height()) - 0.3);
             if (slope > 0) {
-                const double band = std::clamp((slope - 0.12) * 3.2, 0.0, 1.0) * std::clamp(depth * 2.2 - 0.2, 0.0, 1.0);
+                const double band =
+                        std::clamp((slope - 0.12) * 3.2, 0.0, 1.0) * std::clamp(depth * 2.2 - 0.2, 0.0, 1.0);
                 colour = Mix(colour, Mix(shineEdge, shine, band), std::min(1.0, band * 1.3));
             } else {
                 const double under = std::clamp((-slope - 0.18) * 2.0, 0.0, 1.0);

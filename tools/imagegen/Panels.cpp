@@ -11,8 +11,7 @@ namespace {
 
 const QString kCaptionFont = "/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf";
 
-double RoundedBoxDistance(double x, double y, const QRectF& box, double radius)
-{
+double RoundedBoxDistance(double x, double y, const QRectF& box, double radius) {
     const double qx = std::abs(x - box.center().x()) - (box.width() / 2 - radius);
     const double qy = std::abs(y - box.center().y()) - (box.height() / 2 - radius);
     return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - radius;
@@ -20,8 +19,7 @@ double RoundedBoxDistance(double x, double y, const QRectF& box, double radius)
 
 // One grey panel with curved corners, a soft dark rim, a light band along its top edge and a body that
 // shades from dark at the top to lighter at the bottom. bandRows is the height of the light band.
-void PaintPanel(QImage& canvas, QRect box, int bandRows, QRgb bodyBottom)
-{
+void PaintPanel(QImage& canvas, QRect box, int bandRows, QRgb bodyBottom) {
     const QRectF area(box.left(), box.top(), box.width(), box.height());
     const double radius = 9.0;
     const QRgb bandTop = qRgb(0xDE, 0xDE, 0xDE);
@@ -56,8 +54,7 @@ void PaintPanel(QImage& canvas, QRect box, int bandRows, QRgb bodyBottom)
 }
 
 // Hand lettering in dark blue with a pale outline, its baseline starting at origin, tilted by degrees.
-void PaintCaption(QImage& canvas, const QString& text, QPointF origin, double pixelSize, double degrees)
-{
+void PaintCaption(QImage& canvas, const QString& text, QPointF origin, double pixelSize, double degrees) {
     const QRawFont font = FontFromFile(kCaptionFont, pixelSize);
     QTransform transform;
     transform.translate(origin.x(), origin.y());
@@ -74,8 +71,7 @@ void PaintCaption(QImage& canvas, const QString& text, QPointF origin, double pi
 
 }  // namespace
 
-StoredPicture CounterPanels()
-{
+StoredPicture CounterPanels() {
     QImage canvas(200, 300, QImage::Format_RGB32);
     canvas.fill(qRgb(0, 0, 0));
     PaintPanel(canvas, QRect(QPoint(12, 23), QPoint(176, 97)), 6, qRgb(0x80, 0x80, 0x80));
@@ -87,8 +83,7 @@ StoredPicture CounterPanels()
     return {"Image1", 8, Quantize(canvas, 256, {qRgb(0, 0, 0)})};
 }
 
-StoredPicture PreviewPanel()
-{
+StoredPicture PreviewPanel() {
     QImage canvas(200, 200, QImage::Format_RGB32);
     canvas.fill(qRgb(0, 0, 0));
     PaintPanel(canvas, QRect(QPoint(12, 22), QPoint(176, 170)), 29, qRgb(0x84, 0x84, 0x84));

@@ -4,8 +4,8 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <stdexcept>
@@ -13,21 +13,18 @@
 
 namespace {
 
-void PutU16(QByteArray& out, std::uint16_t value)
-{
+void PutU16(QByteArray& out, std::uint16_t value) {
     out.append(static_cast<char>(value & 0xFF));
     out.append(static_cast<char>(value >> 8));
 }
 
-void PutU32(QByteArray& out, std::uint32_t value)
-{
+void PutU32(QByteArray& out, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) {
         out.append(static_cast<char>((value >> shift) & 0xFF));
     }
 }
 
-int ColourDistance(QRgb a, QRgb b)
-{
+int ColourDistance(QRgb a, QRgb b) {
     const int dr = qRed(a) - qRed(b);
     const int dg = qGreen(a) - qGreen(b);
     const int db = qBlue(a) - qBlue(b);
@@ -36,9 +33,8 @@ int ColourDistance(QRgb a, QRgb b)
 }
 
 struct Box {
-    std::vector<std::pair<QRgb, int>> colours;   // colour and pixel count
-    int Range(int channel) const
-    {
+    std::vector<std::pair<QRgb, int>> colours;  // colour and pixel count
+    int Range(int channel) const {
         int low = 255, high = 0;
         for (const auto& [colour, count] : colours) {
             const int v = channel == 0 ? qRed(colour) : channel == 1 ? qGreen(colour) : qBlue(colour);
@@ -47,16 +43,14 @@ struct Box {
         }
         return high - low;
     }
-    long long Weight() const
-    {
+    long long Weight() const {
         long long total = 0;
         for (const auto& entry : colours) {
             total += entry.second;
         }
         return total;
     }
-    QRgb Mean() const
-    {
+    QRgb Mean() const {
         double r = 0, g = 0, b = 0, total = 0;
         for (const auto& [colour, count] : colours) {
             r += qRed(colour) * double(count);
@@ -70,8 +64,7 @@ struct Box {
 
 }  // namespace
 
-QByteArray EncodeBmp(const StoredPicture& picture)
-{
+QByteArray EncodeBmp(const StoredPicture& picture) {
     const int bits = picture.bitCount;
     const QImage& image = picture.pixels;
     const bool indexed = bits != 24;
@@ -93,12 +86,12 @@ QByteArray EncodeBmp(const StoredPicture& picture)
     PutU32(out, pixelOffset);
     PutU32(out, 40);
     PutU32(out, std::uint32_t(width));
-    PutU32(out, std::uint32_t(height));   // positive: rows stored bottom-up
+    PutU32(out, std::uint32_t(height));  // positive: rows stored bottom-up
     PutU16(out, 1);
     PutU16(out, std::uint16_t(bits));
-    PutU32(out, 0);   // no compression
+    PutU32(out, 0);  // no compression
     PutU32(out, std::uint32_t(rowBytes) * std::uint32_t(height));
-    PutU32(out, 2835);   // 72 dots per inch
+    PutU32(out, 2835);  // 72 dots per inch
     PutU32(out, 2835);
     PutU32(out, std::uint32_t(paletteEntries));
     PutU32(out, 0);
@@ -130,8 +123,7 @@ QByteArray EncodeBmp(const StoredPicture& picture)
     return out;
 }
 
-QImage MapToPalette(const QImage& image, const QVector<QRgb>& palette, std::optional<QRgb> reserved)
-{
+QImage MapToPalette(const QImage& image, const QVector<QRgb>& palette, std::optional<QRgb> reserved) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     QImage out(rgb.size(), QImage::Format_Indexed8);
     out.setColorTable(palette);
@@ -162,8 +154,7 @@ QImage MapToPalette(const QImage& image, const QVector<QRgb>& palette, std::opti
     return out;
 }
 
-QImage Quantize(const QImage& image, int maxColours, const QVector<QRgb>& fixedColours, std::optional<QRgb> reserved)
-{
+QImage Quantize(const QImage& image, int maxColours, const QVector<QRgb>& fixedColours, std::optional<QRgb> reserved) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     std::map<QRgb, int> histogram;
     for (int y = 0; y < rgb.height(); ++y) {
@@ -219,7 +210,8 @@ QImage Quantize(const QImage& image, int maxColours, const QVector<QRgb>& fixedC
             return chosenChannel == 0 ? qRed(c) : chosenChannel == 1 ? qGreen(c) : qBlue(c);
         };
         std::sort(colours.begin(), colours.end(), [&](const auto& a, const auto& b) {
-            return channelOf(a.first) != channelOf(b.first) ? channelOf(a.first) < channelOf(b.first) : a.first < b.first;
+            return channelOf(a.first) != channelOf(b.first) ? channelOf(a.first) < channelOf(b.first)
+                                                            : a.first < b.first;
         });
         const long long half = boxes[chosen].Weight() / 2;
         long long running = 0;

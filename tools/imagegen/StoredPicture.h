@@ -10,8 +10,8 @@
 
 struct StoredPicture {
     QString name;
-    int bitCount = 24;   // 1, 4, 8 or 24
-    QImage pixels;       // Format_Indexed8 with at most 2^bitCount colours, or Format_RGB32 for 24 bits
+    int bitCount = 24;  // 1, 4, 8 or 24
+    QImage pixels;      // Format_Indexed8 with at most 2^bitCount colours, or Format_RGB32 for 24 bits
 
     QImage ToRgb() const { return pixels.convertToFormat(QImage::Format_RGB32); }
 };

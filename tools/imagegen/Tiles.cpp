@@ -11,25 +11,31 @@ namespace {
 constexpr int kTile = 20;
 
 // The cut corners of the colour tiles: where the see-through colour sits.
-bool ColourTileCorner(int x, int y)
-{
+bool ColourTileCorner(int x, int y) {
     return (y == 0 && (x <= 2 || x >= 18)) || (y == 1 && x <= 1) || (x == 0 && y >= 18) || (x == 19 && y == 19);
 }
 
 // The cut corners of the grey tile.
-bool GreyTileCorner(int x, int y)
-{
+bool GreyTileCorner(int x, int y) {
     return (y == 0 && (x <= 1 || x >= 18)) || (x == 0 && (y == 1 || y >= 18)) || (x == 19 && y == 19);
 }
 
 }  // namespace
 
-StoredPicture ColourTile(const QString& name, QRgb darkest, QRgb brightest, QRgb rim, QRgb corner)
-{
+StoredPicture ColourTile(const QString& name, QRgb darkest, QRgb brightest, QRgb rim, QRgb corner) {
     // Sixteen shades of one hue: a seam shade, nine body shades from darkest to brightest, the rim shades
     // and the corner (the see-through colour, used nowhere but the ten corners).
-    enum Shade { kSeam = 0, kBody0 = 1, kBodyLast = 9, kMid = 10, kFleck = 11, kRim = 12, kRimLight = 13,
-                 kInnerDark = 14, kCorner = 15 };
+    enum Shade {
+        kSeam = 0,
+        kBody0 = 1,
+        kBodyLast = 9,
+        kMid = 10,
+        kFleck = 11,
+        kRim = 12,
+        kRimLight = 13,
+        kInnerDark = 14,
+        kCorner = 15
+    };
     QVector<QRgb> palette(16);
     palette[kSeam] = Mix(qRgb(0, 0, 0), darkest, 0.62);
     for (int i = kBody0; i <= kBodyLast; ++i) {
@@ -79,17 +85,18 @@ StoredPicture ColourTile(const QString& name, QRgb darkest, QRgb brightest, QRgb
     return {name, 4, pixels};
 }
 
-StoredPicture TorvaneTile()
-{
+StoredPicture TorvaneTile() {
     const QRgb corner = qRgb(0xC5, 0xC5, 0xC5);
-    const Ramp violet({{0.0, qRgb(0x45, 0x27, 0x67)}, {0.55, qRgb(0x8A, 0x5A, 0xC8)}, {0.85, qRgb(0xC0, 0x89, 0xFE)},
+    const Ramp violet({{0.0, qRgb(0x45, 0x27, 0x67)},
+                       {0.55, qRgb(0x8A, 0x5A, 0xC8)},
+                       {0.85, qRgb(0xC0, 0x89, 0xFE)},
                        {1.0, qRgb(0xFE, 0xFC, 0xFE)}});
     struct Sphere {
         double x, y, radius, brightness;
     };
     // A dim sphere upper left, two small bright ones across the upper half, a large one low in the centre.
-    const Sphere spheres[] = {{6.0, 6.0, 2.6, 0.55}, {11.5, 4.8, 1.9, 0.9}, {15.0, 8.0, 1.8, 0.88},
-                              {9.6, 12.6, 4.2, 1.0}};
+    const Sphere spheres[] = {
+            {6.0, 6.0, 2.6, 0.55}, {11.5, 4.8, 1.9, 0.9}, {15.0, 8.0, 1.8, 0.88}, {9.6, 12.6, 4.2, 1.0}};
     QImage pixels(kTile, kTile, QImage::Format_RGB32);
     for (int y = 0; y < kTile; ++y) {
         for (int x = 0; x < kTile; ++x) {
@@ -145,16 +152,14 @@ StoredPicture TorvaneTile()
     return {"torvaneblk", 24, pixels};
 }
 
-StoredPicture BlankTile()
-{
+StoredPicture BlankTile() {
     QImage pixels(kTile, kTile, QImage::Format_Indexed8);
     pixels.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     pixels.fill(0);
     return {"blankblk", 1, pixels};
 }
 
-StoredPicture ButtonPicture(const QString& name, bool close)
-{
+StoredPicture ButtonPicture(const QString& name, bool close) {
     const QRgb grey = qRgb(0x7B, 0x73, 0x73);
     QVector<QRgb> palette(16, qRgb(0, 0, 0));
     palette[1] = grey;
@@ -186,8 +191,7 @@ StoredPicture ButtonPicture(const QString& name, bool close)
     return {name, 4, pixels};
 }
 
-StoredPicture ApplicationIconPicture()
-{
+StoredPicture ApplicationIconPicture() {
     QImage canvas(32, 32, QImage::Format_RGB32);
     canvas.fill(qRgb(0, 0, 0));
     // One bevelled cell of about ten pixels in the style of the tiles.

@@ -18,8 +18,7 @@ constexpr double kPeakLevel = 0.94;  // headroom below full scale of the 8-bit d
 // Deterministic noise, so every run writes the same file.
 class Noise {
 public:
-    double next()
-    {
+    double next() {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
@@ -30,15 +29,13 @@ private:
     std::uint32_t state = 0x9E3779B9u;
 };
 
-double RaisedCosine(double x)
-{
+double RaisedCosine(double x) {
     x = std::clamp(x, 0.0, 1.0);
     return 0.5 - 0.5 * std::cos(std::numbers::pi * x);
 }
 
 // Scales to the peak level and rounds to 8 bits; the length is padded to a whole number of words.
-std::vector<std::int8_t> Quantise(const std::vector<double>& wave)
-{
+std::vector<std::int8_t> Quantise(const std::vector<double>& wave) {
     double peak = 0.0;
     for (const double v : wave) {
         peak = std::max(peak, std::abs(v));
@@ -56,8 +53,7 @@ std::vector<std::int8_t> Quantise(const std::vector<double>& wave)
 }
 
 // Removes DC with a gentle high-pass, then fades both ends so the sample starts and stops at zero.
-void CleanOneShot(std::vector<double>& wave, double rateHz, double fadeInS, double fadeOutS)
-{
+void CleanOneShot(std::vector<double>& wave, double rateHz, double fadeInS, double fadeOutS) {
     const double r = std::exp(-kTwoPi * 25.0 / rateHz);
     double previousIn = 0.0;
     double previousOut = 0.0;
@@ -90,8 +86,7 @@ struct Partial {
 
 // A tone of whole cycles: an attack, a decay into the sustain level, then a loop of whole cycles at that level.
 TunedSample MakeSustainedTone(const char* name, int cycleSamples, int homeNote, int midiAtFirstNote, double attackS,
-                              double decayS, double sustain, int loopCycles, const std::vector<Partial>& partials)
-{
+                              double decayS, double sustain, int loopCycles, const std::vector<Partial>& partials) {
     const double rateHz = PlaybackRateHz(homeNote);
     const int attack = static_cast<int>(attackS * rateHz);
     const int decayCycles = static_cast<int>(std::ceil(decayS * rateHz / cycleSamples));
@@ -102,7 +97,8 @@ TunedSample MakeSustainedTone(const char* name, int cycleSamples, int homeNote, 
     for (int i = 0; i < total; ++i) {
         const double phase = kTwoPi * static_cast<double>(i % cycleSamples) / cycleSamples;
         const double progress = std::min(1.0, static_cast<double>(i) / decayEnd);  // 1 from the loop on
-        const double envelope = RaisedCosine(static_cast<double>(i) / attack) * (1.0 - (1.0 - sustain) * RaisedCosine(progress));
+        const double envelope =
+                RaisedCosine(static_cast<double>(i) / attack) * (1.0 - (1.0 - sustain) * RaisedCosine(progress));
         double value = 0.0;
         for (const Partial& p : partials) {
             const double amplitude = p.sustainLevel + p.attackBoost * (1.0 - RaisedCosine(progress));
@@ -117,24 +113,21 @@ TunedSample MakeSustainedTone(const char* name, int cycleSamples, int homeNote, 
     return tone;
 }
 
-} // namespace
+}  // namespace
 
-TunedSample MakeLead()
-{
+TunedSample MakeLead() {
     // 32 samples a cycle: C-1 sounds as C3 (MIDI 48).
     return MakeSustainedTone("soft lead", 32, kNoteC2, 48, 0.018, 0.32, 0.62, 8,
                              {{1, 1.0, 0.0}, {2, 0.16, 0.18}, {3, 0.06, 0.10}, {4, 0.0, 0.05}});
 }
 
-TunedSample MakeBass()
-{
+TunedSample MakeBass() {
     // 64 samples a cycle: C-1 sounds as C2 (MIDI 36).
     return MakeSustainedTone("warm bass", 64, kNoteC1, 36, 0.006, 0.30, 0.58, 4,
                              {{1, 1.0, 0.0}, {2, 0.38, 0.15}, {3, 0.12, 0.18}, {4, 0.03, 0.10}, {5, 0.0, 0.08}});
 }
 
-TunedSample MakePluck()
-{
+TunedSample MakePluck() {
     constexpr int kCycle = 64;  // C-1 sounds as C2 (MIDI 36)
     const double rateHz = PlaybackRateHz(kNoteC2);
     const auto total = static_cast<std::size_t>(0.56 * rateHz);
@@ -158,8 +151,7 @@ TunedSample MakePluck()
     return TunedSample{Sample{"pluck", Quantise(wave), 64, false, 0, 0}, 36};
 }
 
-Sample MakeKick(int note)
-{
+Sample MakeKick(int note) {
     const double rateHz = PlaybackRateHz(note);
     const auto total = static_cast<std::size_t>(0.30 * rateHz);
     std::vector<double> wave(total);
@@ -174,8 +166,7 @@ Sample MakeKick(int note)
     return Sample{"kick", Quantise(wave), 64, false, 0, 0};
 }
 
-Sample MakeSnare(int note)
-{
+Sample MakeSnare(int note) {
     const double rateHz = PlaybackRateHz(note);
     const auto total = static_cast<std::size_t>(0.22 * rateHz);
     std::vector<double> wave(total);
@@ -193,8 +184,7 @@ Sample MakeSnare(int note)
     return Sample{"snare", Quantise(wave), 64, false, 0, 0};
 }
 
-Sample MakeHat(int note)
-{
+Sample MakeHat(int note) {
     const double rateHz = PlaybackRateHz(note);
     const auto total = static_cast<std::size_t>(0.07 * rateHz);
     std::vector<double> wave(total);
@@ -211,4 +201,4 @@ Sample MakeHat(int note)
     return Sample{"hat", Quantise(wave), 64, false, 0, 0};
 }
 
-} // namespace musicgen
+}  // namespace musicgen

@@ -21,4 +21,4 @@ Sample MakeKick(int note);
 Sample MakeSnare(int note);
 Sample MakeHat(int note);
 
-} // namespace musicgen
+}  // namespace musicgen

@@ -40,18 +40,18 @@ struct Sample {
     std::vector<std::int8_t> data;  // even length
     int volume = 64;                // 0..64
     bool looped = false;
-    std::size_t loopStart = 0;      // bytes, even
-    std::size_t loopLength = 0;     // bytes, even
+    std::size_t loopStart = 0;   // bytes, even
+    std::size_t loopLength = 0;  // bytes, even
 };
 
 struct Module {
     std::string title;
-    std::vector<Sample> samples;    // slot 1 first
+    std::vector<Sample> samples;  // slot 1 first
     std::vector<Pattern> patterns;
-    std::vector<int> orders;        // pattern index per position
+    std::vector<int> orders;  // pattern index per position
 };
 
 // The file's bytes; throws std::invalid_argument when the module breaks the layout's limits.
 std::vector<std::uint8_t> Serialise(const Module& module);
 
-} // namespace musicgen
+}  // namespace musicgen

@@ -11,16 +11,14 @@ namespace musicgen {
 
 namespace {
 
-openmpt_module* OpenModule(const std::vector<std::uint8_t>& bytes)
-{
+openmpt_module* OpenModule(const std::vector<std::uint8_t>& bytes) {
     return openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr,
                                               openmpt_error_func_store, nullptr, nullptr, nullptr, nullptr);
 }
 
-} // namespace
+}  // namespace
 
-std::optional<double> DurationSeconds(const std::vector<std::uint8_t>& bytes)
-{
+std::optional<double> DurationSeconds(const std::vector<std::uint8_t>& bytes) {
     openmpt_module* module = OpenModule(bytes);
     if (module == nullptr) {
         return std::nullopt;
@@ -30,8 +28,7 @@ std::optional<double> DurationSeconds(const std::vector<std::uint8_t>& bytes)
     return seconds;
 }
 
-std::optional<Rendering> RenderModule(const std::vector<std::uint8_t>& bytes)
-{
+std::optional<Rendering> RenderModule(const std::vector<std::uint8_t>& bytes) {
     openmpt_module* module = OpenModule(bytes);
     if (module == nullptr) {
         return std::nullopt;
@@ -42,7 +39,7 @@ std::optional<Rendering> RenderModule(const std::vector<std::uint8_t>& bytes)
     std::vector<float> block(kBlock * 2);
     for (;;) {
         const std::size_t frames =
-            openmpt_module_read_interleaved_float_stereo(module, kRenderRateHz, kBlock, block.data());
+                openmpt_module_read_interleaved_float_stereo(module, kRenderRateHz, kBlock, block.data());
         if (frames == 0) {
             break;
         }
@@ -52,13 +49,11 @@ std::optional<Rendering> RenderModule(const std::vector<std::uint8_t>& bytes)
     return rendering;
 }
 
-double Decibels(double level)
-{
+double Decibels(double level) {
     return level > 0.0 ? 20.0 * std::log10(level) : -1000.0;
 }
 
-Levels Measure(const std::vector<float>& frames)
-{
+Levels Measure(const std::vector<float>& frames) {
     Levels levels;
     const std::size_t count = frames.size() / 2;
     if (count == 0) {
@@ -111,8 +106,7 @@ Levels Measure(const std::vector<float>& frames)
     return levels;
 }
 
-void KeepChannels(std::vector<std::uint8_t>& bytes, const std::string& keep)
-{
+void KeepChannels(std::vector<std::uint8_t>& bytes, const std::string& keep) {
     constexpr std::size_t kOrderTable = 952;
     constexpr std::size_t kPatternData = 1084;
     constexpr std::size_t kCellBytes = 4;
@@ -150,17 +144,15 @@ void KeepChannels(std::vector<std::uint8_t>& bytes, const std::string& keep)
 
 namespace {
 
-void Put(std::ofstream& out, std::uint32_t value, int bytes)
-{
+void Put(std::ofstream& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
         out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
     }
 }
 
-} // namespace
+}  // namespace
 
-bool WriteWav(const std::string& path, const std::vector<float>& frames)
-{
+bool WriteWav(const std::string& path, const std::vector<float>& frames) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     const auto dataBytes = static_cast<std::uint32_t>(frames.size() * 2);
     out.write("RIFF", 4);
@@ -182,4 +174,4 @@ bool WriteWav(const std::string& path, const std::vector<float>& frames)
     return static_cast<bool>(out);
 }
 
-} // namespace musicgen
+}  // namespace musicgen

@@ -20,12 +20,13 @@ std::optional<Rendering> RenderModule(const std::vector<std::uint8_t>& bytes);
 
 struct Levels {
     double seconds = 0.0;
-    double peak = 0.0;           // of full scale 1.0
+    double peak = 0.0;  // of full scale 1.0
     double rms = 0.0;
-    double dcOffset = 0.0;       // mean of both channels
-    double longestGapSeconds = 0.0;  // longest run of 50 ms windows below -60 dBFS RMS, leading and trailing quiet excluded
-    double tailRms = 0.0;        // the last 100 ms
-    double sideToMid = 0.0;      // RMS of (L-R)/2 over RMS of (L+R)/2
+    double dcOffset = 0.0;  // mean of both channels
+    double longestGapSeconds =
+            0.0;             // longest run of 50 ms windows below -60 dBFS RMS, leading and trailing quiet excluded
+    double tailRms = 0.0;    // the last 100 ms
+    double sideToMid = 0.0;  // RMS of (L-R)/2 over RMS of (L+R)/2
     std::size_t clippedSamples = 0;
 };
 
@@ -43,4 +44,4 @@ void KeepChannels(std::vector<std::uint8_t>& bytes, const std::string& keep);
 // A 16-bit stereo WAV file.
 bool WriteWav(const std::string& path, const std::vector<float>& frames);
 
-} // namespace musicgen
+}  // namespace musicgen

@@ -8,4 +8,4 @@ namespace musicgen {
 // The whole piece: an intro, two passes of the main theme, a bridge, the theme again and a closing bar that dies away.
 Module ComposeGameMusic();
 
-} // namespace musicgen
+}  // namespace musicgen

@@ -1,14 +1,13 @@
 // Renders a module to a WAV file for listening and prints its duration and levels; a third argument such as
 // "13" keeps only those channels (1..4), to listen to one part alone.
 #include <cstdio>
-#include <string>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "Render.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "usage: musiccheck INPUT.mus OUTPUT.wav [CHANNELS]\n");
         return 2;
@@ -27,8 +26,8 @@ int main(int argc, char** argv)
     std::printf("duration %.2f s (rendered %.2f s)\n", rendering->durationSeconds, levels.seconds);
     std::printf("peak %.2f dBFS, RMS %.2f dBFS, DC %.6f, clipped samples %zu\n", musicgen::Decibels(levels.peak),
                 musicgen::Decibels(levels.rms), levels.dcOffset, levels.clippedSamples);
-    std::printf("longest gap below -60 dBFS %.2f s, last 100 ms at %.1f dBFS, side/mid %.2f\n", levels.longestGapSeconds,
-                musicgen::Decibels(levels.tailRms), levels.sideToMid);
+    std::printf("longest gap below -60 dBFS %.2f s, last 100 ms at %.1f dBFS, side/mid %.2f\n",
+                levels.longestGapSeconds, musicgen::Decibels(levels.tailRms), levels.sideToMid);
     if (!musicgen::WriteWav(argv[2], rendering->frames)) {
         std::fprintf(stderr, "musiccheck: cannot write %s\n", argv[2]);
         return 1;

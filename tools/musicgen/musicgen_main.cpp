@@ -6,8 +6,7 @@
 #include "ModuleFormat.h"
 #include "Tune.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: musicgen OUTPUT.mus\n");
         return 2;

@@ -15,28 +15,24 @@
 namespace musicgen {
 namespace {
 
-std::vector<std::uint8_t> CommittedMusic()
-{
+std::vector<std::uint8_t> CommittedMusic() {
     std::ifstream file(VEXTIL_SOURCE_DIR "/assets/game.mus", std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-int Word(const std::vector<std::uint8_t>& b, std::size_t at)
-{
+int Word(const std::vector<std::uint8_t>& b, std::size_t at) {
     return b.at(at) << 8 | b.at(at + 1);
 }
 
-TEST(GameMusic, CommittedFileIsTheGeneratorsOutput)
-{
+TEST(GameMusic, CommittedFileIsTheGeneratorsOutput) {
     const auto committed = CommittedMusic();
     ASSERT_FALSE(committed.empty()) << "assets/game.mus is missing";
     EXPECT_TRUE(committed == Serialise(ComposeGameMusic()))
-        << "assets/game.mus is stale: run cmake --build <dir> --target music";
+            << "assets/game.mus is stale: run cmake --build <dir> --target music";
 }
 
 // Read back independently of the writer: header, order table, pattern cells and sample data.
-TEST(GameMusic, KeepsToTheFourChannelLayout)
-{
+TEST(GameMusic, KeepsToTheFourChannelLayout) {
     const auto b = CommittedMusic();
     ASSERT_GE(b.size(), 1084u);
     EXPECT_EQ(std::string(b.begin() + 1080, b.begin() + 1084), "M.K.");
@@ -84,7 +80,7 @@ TEST(GameMusic, KeepsToTheFourChannelLayout)
             if (period != 0) {
                 ++notes;
                 EXPECT_TRUE(std::find(kPeriods.begin(), kPeriods.end(), period) != kPeriods.end())
-                    << "period " << period << " in pattern " << p;
+                        << "period " << period << " in pattern " << p;
             }
             if (sample != 0) {
                 EXPECT_GT(lengths.at(static_cast<std::size_t>(sample - 1)), 2u) << "note on an empty sample";
@@ -95,10 +91,9 @@ TEST(GameMusic, KeepsToTheFourChannelLayout)
 }
 
 // Every instrument starts at zero, carries no DC, and either loops without a step or fades to zero.
-TEST(GameMusic, InstrumentsAreClean)
-{
+TEST(GameMusic, InstrumentsAreClean) {
     const std::vector<Sample> samples{MakeLead().sample, MakeBass().sample, MakePluck().sample,
-                                      MakeKick(12),      MakeSnare(24),      MakeHat(35)};
+                                      MakeKick(12),      MakeSnare(24),     MakeHat(35)};
     for (const Sample& s : samples) {
         SCOPED_TRACE(s.name);
         ASSERT_GE(s.data.size(), 64u);
@@ -106,7 +101,8 @@ TEST(GameMusic, InstrumentsAreClean)
         EXPECT_EQ(s.data.front(), 0);
         const double mean = std::accumulate(s.data.begin(), s.data.end(), 0.0) / static_cast<double>(s.data.size());
         EXPECT_LT(std::abs(mean), 0.5);
-        const auto peak = std::max_element(s.data.begin(), s.data.end(), [](int a, int c) { return std::abs(a) < std::abs(c); });
+        const auto peak =
+                std::max_element(s.data.begin(), s.data.end(), [](int a, int c) { return std::abs(a) < std::abs(c); });
         EXPECT_GE(std::abs(*peak), 100) << "uses the 8-bit range";
         if (s.looped) {
             const std::size_t end = s.loopStart + s.loopLength;
@@ -119,8 +115,7 @@ TEST(GameMusic, InstrumentsAreClean)
     }
 }
 
-TEST(GameMusic, RendersAMinuteOrMoreOfCleanMusicEndingInSilence)
-{
+TEST(GameMusic, RendersAMinuteOrMoreOfCleanMusicEndingInSilence) {
     const auto rendering = RenderModule(CommittedMusic());
     ASSERT_TRUE(rendering.has_value());
     EXPECT_GE(rendering->durationSeconds, 60.0);
@@ -136,8 +131,7 @@ TEST(GameMusic, RendersAMinuteOrMoreOfCleanMusicEndingInSilence)
     EXPECT_LT(levels.sideToMid, 0.5) << "the parts sit near the centre, none hard to one side";
 }
 
-TEST(ModuleWriter, RefusesWhatTheLayoutCannotHold)
-{
+TEST(ModuleWriter, RefusesWhatTheLayoutCannotHold) {
     const Module good = ComposeGameMusic();
     ASSERT_NO_THROW(Serialise(good));
     struct Case {
@@ -145,14 +139,15 @@ TEST(ModuleWriter, RefusesWhatTheLayoutCannotHold)
         void (*spoil)(Module&);
     };
     const Case cases[] = {
-        {"note beyond B-3", [](Module& m) { m.patterns[0].rows[0][0].note = kNoteCount; }},
-        {"missing sample", [](Module& m) { m.patterns[0].rows[0][0].sample = 7; }},
-        {"volume above 64", [](Module& m) { m.samples[0].volume = 65; }},
-        {"odd sample length", [](Module& m) { m.samples[2].data.push_back(0); }},
-        {"loop past the end", [](Module& m) { m.samples[0].loopLength += 2; }},
-        {"order names a missing pattern", [](Module& m) { m.orders.push_back(static_cast<int>(m.patterns.size())); }},
-        {"pattern never played", [](Module& m) { m.patterns.push_back(Pattern{}); }},
-        {"no orders", [](Module& m) { m.orders.clear(); }},
+            {"note beyond B-3", [](Module& m) { m.patterns[0].rows[0][0].note = kNoteCount; }},
+            {"missing sample", [](Module& m) { m.patterns[0].rows[0][0].sample = 7; }},
+            {"volume above 64", [](Module& m) { m.samples[0].volume = 65; }},
+            {"odd sample length", [](Module& m) { m.samples[2].data.push_back(0); }},
+            {"loop past the end", [](Module& m) { m.samples[0].loopLength += 2; }},
+            {"order names a missing pattern",
+             [](Module& m) { m.orders.push_back(static_cast<int>(m.patterns.size())); }},
+            {"pattern never played", [](Module& m) { m.patterns.push_back(Pattern{}); }},
+            {"no orders", [](Module& m) { m.orders.clear(); }},
     };
     for (const Case& c : cases) {
         Module spoiled = good;
@@ -161,8 +156,7 @@ TEST(ModuleWriter, RefusesWhatTheLayoutCannotHold)
     }
 }
 
-TEST(ModuleWriter, KeepChannelsSilencesOnlyTheOthers)
-{
+TEST(ModuleWriter, KeepChannelsSilencesOnlyTheOthers) {
     const auto bytes = CommittedMusic();
     auto leadOnly = bytes;
     KeepChannels(leadOnly, "1");
@@ -176,5 +170,5 @@ TEST(ModuleWriter, KeepChannelsSilencesOnlyTheOthers)
     EXPECT_NEAR(lead->durationSeconds, DurationSeconds(bytes).value_or(0.0), 0.01) << "tempo commands stay";
 }
 
-} // namespace
-} // namespace musicgen
+}  // namespace
+}  // namespace musicgen

@@ -18,8 +18,7 @@
 
 namespace enginetest {
 
-inline BassWindow TestWindow()
-{
+inline BassWindow TestWindow() {
     return reinterpret_cast<BassWindow>(std::uintptr_t{0x5a5a});
 }
 
@@ -27,8 +26,7 @@ inline constexpr std::array<int, 10> kCentresHz{80, 170, 310, 600, 1000, 3000, 6
 
 // The twenty equalizer calls of a successful Play on a channel, with the fake's effect handles first..first+9
 // and every stored gain 0.
-inline std::vector<std::string> EqualizerCalls(BassHandle channel, BassFx first)
-{
+inline std::vector<std::string> EqualizerCalls(BassHandle channel, BassFx first) {
     std::vector<std::string> expected;
     for (int i = 0; i < 10; ++i) {
         const std::string fx = std::to_string(first + i);
@@ -44,8 +42,7 @@ inline std::vector<std::string> EqualizerCalls(BassHandle channel, BassFx first)
 }
 
 // Runs the event loop until the condition holds or the time is up; returns the condition.
-inline bool RunEventsUntil(const std::function<bool()>& condition, int timeoutMs)
-{
+inline bool RunEventsUntil(const std::function<bool()>& condition, int timeoutMs) {
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -59,29 +56,25 @@ inline bool RunEventsUntil(const std::function<bool()>& condition, int timeoutMs
     return condition();
 }
 
-inline void RunEventsFor(int durationMs)
-{
+inline void RunEventsFor(int durationMs) {
     RunEventsUntil([] { return false; }, durationMs);
 }
 
 class EngineTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         bassfake::Reset();
         object = std::make_unique<TAudioObject>(TestWindow());
         bassfake::ClearCalls();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         object.reset();
         bassfake::Reset();
     }
 
     // Opens a file as a stream on the given handle and forgets the calls that made it.
-    void PlayStream(BassHandle handle, BassDword lengthBytes)
-    {
+    void PlayStream(BassHandle handle, BassDword lengthBytes) {
         bassfake::script().streamCreateFile.queue.push_back(handle);
         bassfake::script().streamGetLength.queue.push_back(lengthBytes);
         object->Play("track.ogg");
@@ -91,4 +84,4 @@ protected:
     std::unique_ptr<TAudioObject> object;
 };
 
-} // namespace enginetest
+}  // namespace enginetest

@@ -12,8 +12,7 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::IsEmpty;
 
-TEST(EngineConstruction, CallsTheLayerInOrderAndReadsDevicesUntilNull)
-{
+TEST(EngineConstruction, CallsTheLayerInOrderAndReadsDevicesUntilNull) {
     const std::vector<std::vector<std::string>> deviceTables{{}, {"No sound"}, {"No sound", "Speakers", "Headphones"}};
     for (const auto& devices : deviceTables) {
         SCOPED_TRACE(devices.size());
@@ -33,8 +32,7 @@ TEST(EngineConstruction, CallsTheLayerInOrderAndReadsDevicesUntilNull)
     bassfake::Reset();
 }
 
-TEST(EngineConstruction, StartsWithTheDocumentedFields)
-{
+TEST(EngineConstruction, StartsWithTheDocumentedFields) {
     bassfake::Reset();
     const TAudioObject object(TestWindow());
     EXPECT_EQ(object.channel, 0u);
@@ -61,8 +59,7 @@ TEST(EngineConstruction, StartsWithTheDocumentedFields)
     bassfake::Reset();
 }
 
-TEST_F(EngineTest, InitDeviceStopsRestartsOnTheGivenDeviceAndKeepsDeviceNumber)
-{
+TEST_F(EngineTest, InitDeviceStopsRestartsOnTheGivenDeviceAndKeepsDeviceNumber) {
     PlayStream(9, 1000);
     ASSERT_EQ(object->playState, TAudioEngine::statePlaying);
     object->InitDevice(2);
@@ -72,11 +69,10 @@ TEST_F(EngineTest, InitDeviceStopsRestartsOnTheGivenDeviceAndKeepsDeviceNumber)
     EXPECT_EQ(object->deviceNumber, -1);
 }
 
-TEST_F(EngineTest, BufferLengthIsClampedTo150Through2000Ms)
-{
+TEST_F(EngineTest, BufferLengthIsClampedTo150Through2000Ms) {
     const std::vector<std::pair<std::int32_t, std::string>> cases{
-        {100, "0.15"}, {-7, "0.15"},  {149, "0.15"}, {150, "0.15"}, {151, "0.151"},
-        {500, "0.5"},  {1999, "1.999"}, {2000, "2"},   {2001, "2"},   {3000, "2"},
+            {100, "0.15"}, {-7, "0.15"},    {149, "0.15"}, {150, "0.15"}, {151, "0.151"},
+            {500, "0.5"},  {1999, "1.999"}, {2000, "2"},   {2001, "2"},   {3000, "2"},
     };
     for (const auto& [ms, seconds] : cases) {
         bassfake::ClearCalls();
@@ -85,8 +81,7 @@ TEST_F(EngineTest, BufferLengthIsClampedTo150Through2000Ms)
     }
 }
 
-TEST(EngineRelease, StopsTheWatchTimerAndFreesTheChannelAndDevice)
-{
+TEST(EngineRelease, StopsTheWatchTimerAndFreesTheChannelAndDevice) {
     bassfake::Reset();
     auto object = std::make_unique<TAudioObject>(TestWindow());
     bassfake::script().streamCreateFile.queue.push_back(4);
@@ -105,8 +100,7 @@ TEST(EngineRelease, StopsTheWatchTimerAndFreesTheChannelAndDevice)
     bassfake::Reset();
 }
 
-TEST(EngineRelease, TheWatchTimerEndsATrackByItself)
-{
+TEST(EngineRelease, TheWatchTimerEndsATrackByItself) {
     bassfake::Reset();
     TAudioObject object(TestWindow());
     bassfake::script().streamCreateFile.queue.push_back(4);
@@ -120,5 +114,5 @@ TEST(EngineRelease, TheWatchTimerEndsATrackByItself)
     bassfake::Reset();
 }
 
-} // namespace
-} // namespace enginetest
+}  // namespace
+}  // namespace enginetest

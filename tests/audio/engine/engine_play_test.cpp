@@ -10,18 +10,20 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::IsEmpty;
 
-TEST_F(EngineTest, NamesBeginningWithHttpOrFtpInAnyCaseGoToTheUrlStream)
-{
+TEST_F(EngineTest, NamesBeginningWithHttpOrFtpInAnyCaseGoToTheUrlStream) {
     struct Case {
         std::string name;
         bool url;
     };
     const std::vector<Case> cases{
-        {"http://host/a.ogg", true},   {"HTTP://HOST/A.OGG", true},  {"hTtP://h/x", true},
-        {"ftp://host/a.mp3", true},    {"FtP://h/x", true},          {"http://", true},
-        {"music/http://x.ogg", false}, {"./ftp://x", false},         {"xhttp://h", false},
-        {"http:/host/a.ogg", false},   {"ftp:/host/a.mp3", false},   {"http:host", false},
-        {"https://host/a.ogg", false}, {"", false},                  {"game.mus", false},
+            {"http://host/a.ogg", true},   {"HTTP://HOST/A.OGG", true},
+            {"hTtP://h/x", true},          {"ftp://host/a.mp3", true},
+            {"FtP://h/x", true},           {"http://", true},
+            {"music/http://x.ogg", false}, {"./ftp://x", false},
+            {"xhttp://h", false},          {"http:/host/a.ogg", false},
+            {"ftp:/host/a.mp3", false},    {"http:host", false},
+            {"https://host/a.ogg", false}, {"", false},
+            {"game.mus", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -33,8 +35,7 @@ TEST_F(EngineTest, NamesBeginningWithHttpOrFtpInAnyCaseGoToTheUrlStream)
     }
 }
 
-TEST_F(EngineTest, FileStreamMakesTwentyEqualizerCallsBeforeBothPlayCalls)
-{
+TEST_F(EngineTest, FileStreamMakesTwentyEqualizerCallsBeforeBothPlayCalls) {
     bassfake::script().streamCreateFile.queue.push_back(31);
     bassfake::script().streamGetLength.queue.push_back(882000);
     object->Play(".\\game.mus");
@@ -51,8 +52,7 @@ TEST_F(EngineTest, FileStreamMakesTwentyEqualizerCallsBeforeBothPlayCalls)
     EXPECT_THAT(object->fxHandles, ElementsAre(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u));
 }
 
-TEST_F(EngineTest, ModuleIsLoadedWith4096AfterTheStreamFailsAndMeasuredAsAModule)
-{
+TEST_F(EngineTest, ModuleIsLoadedWith4096AfterTheStreamFailsAndMeasuredAsAModule) {
     PlayStream(12, 5000);
     bassfake::script().streamCreateFile.queue.push_back(0);
     bassfake::script().musicLoad.queue.push_back(40);
@@ -71,10 +71,9 @@ TEST_F(EngineTest, ModuleIsLoadedWith4096AfterTheStreamFailsAndMeasuredAsAModule
     EXPECT_EQ(object->playState, TAudioEngine::statePlaying);
 }
 
-TEST_F(EngineTest, FileStreamFlagsAre128PlusMonoAndHalfRate)
-{
+TEST_F(EngineTest, FileStreamFlagsAre128PlusMonoAndHalfRate) {
     const std::vector<std::tuple<bool, bool, std::string>> cases{
-        {false, false, "128"}, {true, false, "130"}, {false, true, "65664"}, {true, true, "65666"}};
+            {false, false, "128"}, {true, false, "130"}, {false, true, "65664"}, {true, true, "65666"}};
     for (const auto& [mono, halfRate, flags] : cases) {
         object->mono = mono;
         object->halfRate = halfRate;
@@ -86,16 +85,14 @@ TEST_F(EngineTest, FileStreamFlagsAre128PlusMonoAndHalfRate)
     }
 }
 
-TEST_F(EngineTest, FailedPlayLeavesStateLengthAndEffectsButDropsTheChannel)
-{
+TEST_F(EngineTest, FailedPlayLeavesStateLengthAndEffectsButDropsTheChannel) {
     PlayStream(7, 4410);
     const auto effectsBefore = object->fxHandles;
     object->Play("missing.ogg");
 
-    EXPECT_THAT(bassfake::callTexts(),
-                ElementsAre("BASS_MusicFree(7)", "BASS_StreamFree(7)",
-                            "BASS_StreamCreateFile(0, \"missing.ogg\", 0, 0, 128)",
-                            "BASS_MusicLoad(0, \"missing.ogg\", 0, 0, 4096)"));
+    EXPECT_THAT(bassfake::callTexts(), ElementsAre("BASS_MusicFree(7)", "BASS_StreamFree(7)",
+                                                   "BASS_StreamCreateFile(0, \"missing.ogg\", 0, 0, 128)",
+                                                   "BASS_MusicLoad(0, \"missing.ogg\", 0, 0, 4096)"));
     EXPECT_EQ(object->channel, 0u);
     EXPECT_EQ(object->playState, TAudioEngine::statePlaying);
     EXPECT_EQ(object->lengthBytes, 4410u);
@@ -107,8 +104,7 @@ TEST_F(EngineTest, FailedPlayLeavesStateLengthAndEffectsButDropsTheChannel)
     EXPECT_EQ(object->playState, TAudioEngine::stateStopped);
 }
 
-TEST_F(EngineTest, StoredGainsKeepTheCentreAndBandwidthTheLayerReturns)
-{
+TEST_F(EngineTest, StoredGainsKeepTheCentreAndBandwidthTheLayerReturns) {
     PlayStream(3, 100);
     object->bandGains = {-12, -9, -6, -3, 0, 1, 3, 6, 9, 15};
     bassfake::script().fxGetParametersFill.push_back(BassParamEq{81.5f, 2.5f, 4.0f});
@@ -122,12 +118,11 @@ TEST_F(EngineTest, StoredGainsKeepTheCentreAndBandwidthTheLayerReturns)
         const std::string fx = std::to_string(1 + i);
         EXPECT_EQ(calls[2 * i], "BASS_FXGetParameters(" + fx + ")");
         EXPECT_EQ(calls[2 * i + 1], "BASS_FXSetParameters(" + fx + ", {" + std::to_string(kCentresHz[i]) + ", 3, " +
-                                        std::to_string(object->bandGains[i]) + "})");
+                                            std::to_string(object->bandGains[i]) + "})");
     }
 }
 
-TEST_F(EngineTest, UrlStreamPassesEmptySaveNameAndReportsOpenAndStart)
-{
+TEST_F(EngineTest, UrlStreamPassesEmptySaveNameAndReportsOpenAndStart) {
     struct Case {
         BassHandle handle;
         BassBool played;
@@ -156,8 +151,7 @@ TEST_F(EngineTest, UrlStreamPassesEmptySaveNameAndReportsOpenAndStart)
     }
 }
 
-TEST_F(EngineTest, PlayOfAUrlGoesThroughPlayUrlWithTheSaveName)
-{
+TEST_F(EngineTest, PlayOfAUrlGoesThroughPlayUrlWithTheSaveName) {
     object->urlSaveName = "copy.mp3";
     bassfake::script().streamCreateURL.queue.push_back(8);
     object->Play("HTTP://host/a.mp3");
@@ -168,5 +162,5 @@ TEST_F(EngineTest, PlayOfAUrlGoesThroughPlayUrlWithTheSaveName)
     EXPECT_THAT(bassfake::callTexts("BASS_ChannelSetFX"), IsEmpty());
 }
 
-} // namespace
-} // namespace enginetest
+}  // namespace
+}  // namespace enginetest

@@ -27,45 +27,39 @@ private:
 };
 
 // A stream playing from time 0: the bytes the device has taken by nowMs, in whole device buffers.
-BassDword PlayedBytes(std::int64_t nowMs)
-{
+BassDword PlayedBytes(std::int64_t nowMs) {
     const std::int64_t frames = nowMs * 44100 / 1000;
     return static_cast<BassDword>(frames / kDeviceBlockFrames * kDeviceBlockFrames * 4);
 }
 
 // The position in whole milliseconds, as the engine reads it.
-std::int64_t PositionMs(std::int64_t nowMs)
-{
+std::int64_t PositionMs(std::int64_t nowMs) {
     const auto seconds = static_cast<float>(static_cast<double>(PlayedBytes(nowMs)) / kBytesPerSecond);
     return static_cast<std::int64_t>(static_cast<double>(seconds) * 1000.0);
 }
 
 class WatchTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         bassfake::Reset();
         auto timer = std::make_unique<ScriptedWatchTimer>(nowMs);
         watch = timer.get();
         object = std::make_unique<TAudioObject>(TestWindow(), std::move(timer));
         bassfake::ClearCalls();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         object.reset();
         bassfake::Reset();
     }
 
-    void PlayTrack(std::int64_t lengthMs)
-    {
+    void PlayTrack(std::int64_t lengthMs) {
         bassfake::script().streamCreateFile.queue.push_back(4);
         bassfake::script().streamGetLength.fallback = static_cast<BassDword>(lengthMs * kBytesPerSecond / 1000);
         object->Play("track.ogg");
     }
 
     // Runs the pending ticks in time order with the position moving as played, up to untilMs.
-    void RunTicksUntil(std::int64_t untilMs)
-    {
+    void RunTicksUntil(std::int64_t untilMs) {
         while (watch->dueMs && *watch->dueMs <= untilMs) {
             nowMs = *watch->dueMs;
             bassfake::script().channelGetPosition.fallback = PlayedBytes(nowMs);
@@ -85,16 +79,14 @@ protected:
     std::unique_ptr<TAudioObject> object;
 };
 
-TEST_F(WatchTest, SleepsUntilATrackIsAskedFor)
-{
+TEST_F(WatchTest, SleepsUntilATrackIsAskedFor) {
     EXPECT_FALSE(object->watchTimerActive());
     PlayTrack(2000);
     EXPECT_TRUE(object->watchTimerActive());
     EXPECT_EQ(*watch->dueMs, TAudioEngine::kWatchIntervalMs);
 }
 
-TEST_F(WatchTest, StopsWithinAMillisecondOfTheMarginAndWakesRarely)
-{
+TEST_F(WatchTest, StopsWithinAMillisecondOfTheMarginAndWakesRarely) {
     struct Case {
         std::int64_t lengthMs;
         int mostTicks;
@@ -125,8 +117,7 @@ TEST_F(WatchTest, StopsWithinAMillisecondOfTheMarginAndWakesRarely)
     }
 }
 
-TEST_F(WatchTest, SleepsWhileStoppedOrOnAnInternetStreamAndWakesForTheNextTrack)
-{
+TEST_F(WatchTest, SleepsWhileStoppedOrOnAnInternetStreamAndWakesForTheNextTrack) {
     PlayTrack(60'000);
     RunTicksUntil(1000);
     object->Stop();
@@ -142,8 +133,7 @@ TEST_F(WatchTest, SleepsWhileStoppedOrOnAnInternetStreamAndWakesForTheNextTrack)
     EXPECT_TRUE(object->watchTimerActive());
 }
 
-TEST_F(WatchTest, APositionThatStandsStillIsWatchedAtTheLongestSleep)
-{
+TEST_F(WatchTest, APositionThatStandsStillIsWatchedAtTheLongestSleep) {
     // Without an output device nothing plays, and the position stays where it is.
     PlayTrack(60 * 60 * 1000);
     nowMs = 0;
@@ -156,8 +146,7 @@ TEST_F(WatchTest, APositionThatStandsStillIsWatchedAtTheLongestSleep)
     EXPECT_EQ(object->playState, TAudioEngine::statePlaying);
 }
 
-TEST_F(WatchTest, AFailedPlayAfterATrackEndsItOnTheNextTick)
-{
+TEST_F(WatchTest, AFailedPlayAfterATrackEndsItOnTheNextTick) {
     PlayTrack(60'000);
     RunTicksUntil(100);
     bassfake::script().streamCreateFile.queue.push_back(0);
@@ -171,5 +160,5 @@ TEST_F(WatchTest, AFailedPlayAfterATrackEndsItOnTheNextTick)
     EXPECT_FALSE(object->watchTimerActive());
 }
 
-} // namespace
-} // namespace enginetest
+}  // namespace
+}  // namespace enginetest

@@ -47,70 +47,70 @@ std::string Prefix(const std::filesystem::path& from, std::size_t bytes, const s
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, BadFileTest,
-    ::testing::Values(
-        BadFile{"missing", [](LayerTest&, const ScratchDir& dir) { return (dir / "missing.wav").string(); }},
-        BadFile{"emptyName", [](LayerTest&, const ScratchDir&) { return std::string(); }},
-        BadFile{"empty",
-                [](LayerTest&, const ScratchDir& dir) {
-                    WriteBytes(dir / "empty.wav", {});
-                    return (dir / "empty.wav").string();
-                }},
-        BadFile{"wavCutInItsHeader",
-                [](LayerTest&, const ScratchDir& dir) {
-                    WriteTone(dir / "whole.wav", StreamFormat::Wav, Tone{44100, 2, 4410});
-                    return Prefix(dir / "whole.wav", 30, dir / "cut.wav");
-                }},
-        BadFile{"oggCutInItsHeader",
-                [](LayerTest&, const ScratchDir& dir) {
-                    WriteTone(dir / "whole.ogg", StreamFormat::Ogg, Tone{44100, 2, 4410});
-                    return Prefix(dir / "whole.ogg", 100, dir / "cut.ogg");
-                }},
-        BadFile{"moduleCutInItsHeader",
-                [](LayerTest&, const ScratchDir& dir) {
-                    WriteBytes(dir / "whole.mod", MakeModule(8));
-                    return Prefix(dir / "whole.mod", 600, dir / "cut.mod");
-                }},
-        BadFile{"noWavFrames",
-                [](LayerTest&, const ScratchDir& dir) {
-                    WriteTone(dir / "silent.wav", StreamFormat::Wav, Tone{44100, 2, 0});
-                    return (dir / "silent.wav").string();
-                }},
-        BadFile{"junk",
-                [](LayerTest&, const ScratchDir& dir) {
-                    WriteBytes(dir / "junk.mp3", Junk(20000, 7));
-                    return (dir / "junk.mp3").string();
-                }},
-        BadFile{"text",
-                [](LayerTest&, const ScratchDir& dir) {
-                    const std::string text = "not music at all\n";
-                    WriteBytes(dir / "text.mod", {text.begin(), text.end()});
-                    return (dir / "text.mod").string();
-                }},
-        BadFile{"directory",
-                [](LayerTest&, const ScratchDir& dir) {
-                    std::filesystem::create_directory(dir / "folder.wav");
-                    return (dir / "folder.wav").string();
-                }},
-        BadFile{"pathThroughAFile",
-                [](LayerTest&, const ScratchDir& dir) {
-                    WriteBytes(dir / "plain", MakeModule(8));
-                    return (dir / "plain" / "song.mod").string();
-                }},
-        // A named pipe with no writer would block a reader for ever, and an endless device never ends.
-        BadFile{"namedPipe",
-                [](LayerTest&, const ScratchDir& dir) {
-                    ::mkfifo((dir / "pipe.wav").c_str(), 0600);
-                    return (dir / "pipe.wav").string();
-                }},
-        BadFile{"endlessDevice", [](LayerTest&, const ScratchDir&) { return std::string("/dev/zero"); }},
-        BadFile{"hugeModuleFile",
-                [](LayerTest&, const ScratchDir& dir) {
-                    WriteBytes(dir / "huge.mod", MakeModule(8));
-                    std::filesystem::resize_file(dir / "huge.mod", 3ull << 30);
-                    return (dir / "huge.mod").string();
-                }}),
-    [](const auto& info) { return std::string(info.param.name); });
+        Files, BadFileTest,
+        ::testing::Values(
+                BadFile{"missing", [](LayerTest&, const ScratchDir& dir) { return (dir / "missing.wav").string(); }},
+                BadFile{"emptyName", [](LayerTest&, const ScratchDir&) { return std::string(); }},
+                BadFile{"empty",
+                        [](LayerTest&, const ScratchDir& dir) {
+                            WriteBytes(dir / "empty.wav", {});
+                            return (dir / "empty.wav").string();
+                        }},
+                BadFile{"wavCutInItsHeader",
+                        [](LayerTest&, const ScratchDir& dir) {
+                            WriteTone(dir / "whole.wav", StreamFormat::Wav, Tone{44100, 2, 4410});
+                            return Prefix(dir / "whole.wav", 30, dir / "cut.wav");
+                        }},
+                BadFile{"oggCutInItsHeader",
+                        [](LayerTest&, const ScratchDir& dir) {
+                            WriteTone(dir / "whole.ogg", StreamFormat::Ogg, Tone{44100, 2, 4410});
+                            return Prefix(dir / "whole.ogg", 100, dir / "cut.ogg");
+                        }},
+                BadFile{"moduleCutInItsHeader",
+                        [](LayerTest&, const ScratchDir& dir) {
+                            WriteBytes(dir / "whole.mod", MakeModule(8));
+                            return Prefix(dir / "whole.mod", 600, dir / "cut.mod");
+                        }},
+                BadFile{"noWavFrames",
+                        [](LayerTest&, const ScratchDir& dir) {
+                            WriteTone(dir / "silent.wav", StreamFormat::Wav, Tone{44100, 2, 0});
+                            return (dir / "silent.wav").string();
+                        }},
+                BadFile{"junk",
+                        [](LayerTest&, const ScratchDir& dir) {
+                            WriteBytes(dir / "junk.mp3", Junk(20000, 7));
+                            return (dir / "junk.mp3").string();
+                        }},
+                BadFile{"text",
+                        [](LayerTest&, const ScratchDir& dir) {
+                            const std::string text = "not music at all\n";
+                            WriteBytes(dir / "text.mod", {text.begin(), text.end()});
+                            return (dir / "text.mod").string();
+                        }},
+                BadFile{"directory",
+                        [](LayerTest&, const ScratchDir& dir) {
+                            std::filesystem::create_directory(dir / "folder.wav");
+                            return (dir / "folder.wav").string();
+                        }},
+                BadFile{"pathThroughAFile",
+                        [](LayerTest&, const ScratchDir& dir) {
+                            WriteBytes(dir / "plain", MakeModule(8));
+                            return (dir / "plain" / "song.mod").string();
+                        }},
+                // A named pipe with no writer would block a reader for ever, and an endless device never ends.
+                BadFile{"namedPipe",
+                        [](LayerTest&, const ScratchDir& dir) {
+                            ::mkfifo((dir / "pipe.wav").c_str(), 0600);
+                            return (dir / "pipe.wav").string();
+                        }},
+                BadFile{"endlessDevice", [](LayerTest&, const ScratchDir&) { return std::string("/dev/zero"); }},
+                BadFile{"hugeModuleFile",
+                        [](LayerTest&, const ScratchDir& dir) {
+                            WriteBytes(dir / "huge.mod", MakeModule(8));
+                            std::filesystem::resize_file(dir / "huge.mod", 3ull << 30);
+                            return (dir / "huge.mod").string();
+                        }}),
+        [](const auto& info) { return std::string(info.param.name); });
 
 // Permission bits do not stop root, so this is only a test where they mean something.
 TEST_F(LayerTest, UnreadableFileOpensNeitherWay) {

@@ -3,8 +3,8 @@
 #include "audio/AudioObject.h"
 #include "tests/audio/layer/TestAudioFiles.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 #include <string>
 #include <vector>

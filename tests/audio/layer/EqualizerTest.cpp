@@ -45,14 +45,13 @@ TEST_P(EqualizerTest, ToneLevelChangesByTheBandsGainAtItsFrequency) {
     EXPECT_NEAR(gainDb, c.expectedGainDb, c.toleranceDb);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bands, EqualizerTest,
-    ::testing::Values(BandCase{"boostAtCentreDoubles", 1000.0, {1000.0f, 3.0f, 6.0f}, 6.0, 0.1},
-                      BandCase{"boostLeavesFarToneAlone", 100.0, {1000.0f, 3.0f, 6.0f}, 0.0, 0.5},
-                      BandCase{"cutAtCentre", 1000.0, {1000.0f, 3.0f, -6.0f}, -6.0, 0.1},
-                      BandCase{"gainClampedTo15", 1000.0, {1000.0f, 3.0f, 40.0f}, 15.0, 0.1},
-                      BandCase{"zeroGainPassesThrough", 1000.0, {1000.0f, 3.0f, 0.0f}, 0.0, 0.01}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bands, EqualizerTest,
+                         ::testing::Values(BandCase{"boostAtCentreDoubles", 1000.0, {1000.0f, 3.0f, 6.0f}, 6.0, 0.1},
+                                           BandCase{"boostLeavesFarToneAlone", 100.0, {1000.0f, 3.0f, 6.0f}, 0.0, 0.5},
+                                           BandCase{"cutAtCentre", 1000.0, {1000.0f, 3.0f, -6.0f}, -6.0, 0.1},
+                                           BandCase{"gainClampedTo15", 1000.0, {1000.0f, 3.0f, 40.0f}, 15.0, 0.1},
+                                           BandCase{"zeroGainPassesThrough", 1000.0, {1000.0f, 3.0f, 0.0f}, 0.0, 0.01}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LayerTest, EffectParametersReadBackAsSetAndOnlyWhereAllowed) {
     InitDummy();

@@ -12,7 +12,7 @@ struct StreamCase {
     int channels;
     std::int64_t frames;
     BassDword flags;
-    int expectedChannels;   // what the channel counts as
+    int expectedChannels;  // what the channel counts as
     int expectedRate;
 };
 
@@ -21,8 +21,8 @@ class StreamLengthTest : public LayerTest, public ::testing::WithParamInterface<
 TEST_P(StreamLengthTest, LengthIsTheFilesFramesAsPcm16AtTheChannelsOwnRate) {
     InitDummy();
     const StreamCase& c = GetParam();
-    const std::string file =
-        Write(std::string("tone.") + Extension(c.format), c.format, Tone{c.rate, c.channels, c.frames, 440.0, 0.5, 0.0});
+    const std::string file = Write(std::string("tone.") + Extension(c.format), c.format,
+                                   Tone{c.rate, c.channels, c.frames, 440.0, 0.5, 0.0});
     const BassHandle stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, kBassSampleFx | c.flags);
     ASSERT_NE(stream, 0u);
 
@@ -40,17 +40,17 @@ TEST_P(StreamLengthTest, LengthIsTheFilesFramesAsPcm16AtTheChannelsOwnRate) {
     EXPECT_EQ(BASS_StreamGetLength(stream), 0u) << "a freed handle has no length";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, StreamLengthTest,
-    ::testing::Values(StreamCase{StreamFormat::Wav, 44100, 2, 22050, 0, 2, 44100},
-                      StreamCase{StreamFormat::Wav, 22050, 1, 11025, 0, 1, 22050},
-                      StreamCase{StreamFormat::Ogg, 44100, 2, 30000, 0, 2, 44100},
-                      StreamCase{StreamFormat::Mp3, 22050, 2, 22050, 0, 2, 22050},
-                      StreamCase{StreamFormat::Mp3, 44100, 1, 44100, 0, 1, 44100},
-                      StreamCase{StreamFormat::Flac, 48000, 2, 24000, 0, 2, 48000},
-                      StreamCase{StreamFormat::Wav, 44100, 2, 22050, kBassSampleMono, 1, 44100},
-                      StreamCase{StreamFormat::Flac, 44100, 2, 22050, kBassHalfRate, 2, 22050},
-                      StreamCase{StreamFormat::Ogg, 32000, 2, 16000, kBassHalfRate | kBassSampleMono, 1, 16000}));
+INSTANTIATE_TEST_SUITE_P(Formats, StreamLengthTest,
+                         ::testing::Values(StreamCase{StreamFormat::Wav, 44100, 2, 22050, 0, 2, 44100},
+                                           StreamCase{StreamFormat::Wav, 22050, 1, 11025, 0, 1, 22050},
+                                           StreamCase{StreamFormat::Ogg, 44100, 2, 30000, 0, 2, 44100},
+                                           StreamCase{StreamFormat::Mp3, 22050, 2, 22050, 0, 2, 22050},
+                                           StreamCase{StreamFormat::Mp3, 44100, 1, 44100, 0, 1, 44100},
+                                           StreamCase{StreamFormat::Flac, 48000, 2, 24000, 0, 2, 48000},
+                                           StreamCase{StreamFormat::Wav, 44100, 2, 22050, kBassSampleMono, 1, 44100},
+                                           StreamCase{StreamFormat::Flac, 44100, 2, 22050, kBassHalfRate, 2, 22050},
+                                           StreamCase{StreamFormat::Ogg, 32000, 2, 16000,
+                                                      kBassHalfRate | kBassSampleMono, 1, 16000}));
 
 TEST_F(LayerTest, ModuleLengthIsItsPlayingTimeAt44100HzStereo) {
     InitDummy();

@@ -53,7 +53,9 @@ int LoopbackServer::ClosedPort() {
     return ntohs(address.sin_port);
 }
 
-bool LoopbackServer::Running() const { return !stop_ && std::chrono::steady_clock::now() < deadline_; }
+bool LoopbackServer::Running() const {
+    return !stop_ && std::chrono::steady_clock::now() < deadline_;
+}
 
 void LoopbackServer::Serve() {
     while (Running()) {

@@ -13,10 +13,10 @@ namespace vextil::audio::testing {
 struct ScriptedResponse {
     std::string status = "200 OK";
     std::vector<unsigned char> body;
-    bool sendLength = true;           // a Content-Length header
-    std::int64_t claimedLength = -1;  // when not -1, the length the header claims instead of the body's
+    bool sendLength = true;                 // a Content-Length header
+    std::int64_t claimedLength = -1;        // when not -1, the length the header claims instead of the body's
     std::size_t holdAfterBytes = SIZE_MAX;  // body bytes sent before waiting for Release()
-    bool endless = false;             // repeat the body until the client goes away
+    bool endless = false;                   // repeat the body until the client goes away
 };
 
 class LoopbackServer {

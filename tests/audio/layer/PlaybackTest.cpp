@@ -84,13 +84,14 @@ TEST_P(DiskOutputTest, WhatIsPlayedIsTheWholeChannelAtTheOutputRate) {
                 0.02);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, DiskOutputTest,
-    ::testing::Values(DiskCase{"exact.wav", StreamFormat::Wav, 44100, 2, 0, 22050, 0},
-                      DiskCase{"mono.flac", StreamFormat::Flac, 44100, 1, 0, 11025, 0},
-                      DiskCase{"slow.wav", StreamFormat::Wav, 22050, 2, 0, 11025, 4},
-                      DiskCase{"half.wav", StreamFormat::Wav, 44100, 2, kBassHalfRate, 22050, 8}),
-    [](const auto& info) { return std::string(info.param.name).substr(0, std::string(info.param.name).find('.')); });
+INSTANTIATE_TEST_SUITE_P(Streams, DiskOutputTest,
+                         ::testing::Values(DiskCase{"exact.wav", StreamFormat::Wav, 44100, 2, 0, 22050, 0},
+                                           DiskCase{"mono.flac", StreamFormat::Flac, 44100, 1, 0, 11025, 0},
+                                           DiskCase{"slow.wav", StreamFormat::Wav, 22050, 2, 0, 11025, 4},
+                                           DiskCase{"half.wav", StreamFormat::Wav, 44100, 2, kBassHalfRate, 22050, 8}),
+                         [](const auto& info) {
+                             return std::string(info.param.name).substr(0, std::string(info.param.name).find('.'));
+                         });
 
 TEST_F(LayerTest, ModuleOutputIsAudibleForItsLength) {
     const std::string song = WriteModule("song.mod", 8);

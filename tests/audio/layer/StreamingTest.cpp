@@ -55,7 +55,9 @@ struct RefusingFile {
     sf_count_t position = 0;
     bool refuseSeeks = false;
 
-    static sf_count_t Length(void* user) { return static_cast<sf_count_t>(static_cast<RefusingFile*>(user)->bytes.size()); }
+    static sf_count_t Length(void* user) {
+        return static_cast<sf_count_t>(static_cast<RefusingFile*>(user)->bytes.size());
+    }
     static sf_count_t Seek(sf_count_t offset, int whence, void* user) {
         auto* file = static_cast<RefusingFile*>(user);
         const sf_count_t size = Length(user);
@@ -130,12 +132,14 @@ TEST_P(LongStreamTest, PlaysWholeWithoutAGapAndEndsAtItsLength) {
     EXPECT_EQ(quiet, 0u) << "frames missing inside the stream";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, LongStreamTest,
-    ::testing::Values(DiskCase{"long.ogg", StreamFormat::Ogg, 44100, 2, 0, 44100 * 5 / 2, 0},
-                      DiskCase{"mono48k.flac", StreamFormat::Flac, 48000, 1, 0, 48000 * 2, 8},
-                      DiskCase{"mono.wav", StreamFormat::Wav, 22050, 2, kBassSampleMono, 22050 * 2, 8}),
-    [](const auto& info) { return std::string(info.param.name).substr(0, std::string(info.param.name).find('.')); });
+INSTANTIATE_TEST_SUITE_P(Streams, LongStreamTest,
+                         ::testing::Values(DiskCase{"long.ogg", StreamFormat::Ogg, 44100, 2, 0, 44100 * 5 / 2, 0},
+                                           DiskCase{"mono48k.flac", StreamFormat::Flac, 48000, 1, 0, 48000 * 2, 8},
+                                           DiskCase{"mono.wav", StreamFormat::Wav, 22050, 2, kBassSampleMono, 22050 * 2,
+                                                    8}),
+                         [](const auto& info) {
+                             return std::string(info.param.name).substr(0, std::string(info.param.name).find('.'));
+                         });
 
 TEST_F(LayerTest, AnEndedLongStreamStartsOverFromItsFirstFrame) {
     const std::string file = Write("again.wav", StreamFormat::Wav, Tone{44100, 2, 44100 * 3 / 2});

@@ -4,20 +4,24 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <fstream>
-#include <algorithm>
 #include <numbers>
 
 namespace vextil::audio::testing {
 
 const char* Extension(StreamFormat format) {
     switch (format) {
-        case StreamFormat::Wav: return "wav";
-        case StreamFormat::Ogg: return "ogg";
-        case StreamFormat::Mp3: return "mp3";
-        case StreamFormat::Flac: return "flac";
+        case StreamFormat::Wav:
+            return "wav";
+        case StreamFormat::Ogg:
+            return "ogg";
+        case StreamFormat::Mp3:
+            return "mp3";
+        case StreamFormat::Flac:
+            return "flac";
     }
     return "";
 }
@@ -27,10 +31,18 @@ bool WriteTone(const std::filesystem::path& path, StreamFormat format, const Ton
     info.samplerate = tone.rate;
     info.channels = tone.channels;
     switch (format) {
-        case StreamFormat::Wav: info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16; break;
-        case StreamFormat::Ogg: info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS; break;
-        case StreamFormat::Mp3: info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III; break;
-        case StreamFormat::Flac: info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16; break;
+        case StreamFormat::Wav:
+            info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+            break;
+        case StreamFormat::Ogg:
+            info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+            break;
+        case StreamFormat::Mp3:
+            info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+            break;
+        case StreamFormat::Flac:
+            info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+            break;
     }
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file == nullptr) {
@@ -39,7 +51,7 @@ bool WriteTone(const std::filesystem::path& path, StreamFormat format, const Ton
     std::vector<float> samples(static_cast<std::size_t>(tone.frames * tone.channels));
     for (std::int64_t f = 0; f < tone.frames; ++f) {
         const double value =
-            tone.offset + tone.amplitude * std::sin(2.0 * std::numbers::pi * tone.frequencyHz * f / tone.rate);
+                tone.offset + tone.amplitude * std::sin(2.0 * std::numbers::pi * tone.frequencyHz * f / tone.rate);
         for (int c = 0; c < tone.channels; ++c) {
             samples[static_cast<std::size_t>(f * tone.channels + c)] = static_cast<float>(value);
         }
@@ -51,7 +63,7 @@ bool WriteTone(const std::filesystem::path& path, StreamFormat format, const Ton
 
 namespace {
 
-constexpr int kSampleBytes = 64;          // one cycle of a sine, looped
+constexpr int kSampleBytes = 64;              // one cycle of a sine, looped
 constexpr std::uint16_t kMiddlePeriod = 214;  // the middle note of the module format
 
 void PutBigEndian16(std::vector<unsigned char>& bytes, std::size_t at, std::uint16_t value) {
@@ -101,12 +113,14 @@ std::vector<unsigned char> MakeModule(int rows) {
     for (int i = 0; i < kSampleBytes; ++i) {
         const double value = 100.0 * std::sin(2.0 * std::numbers::pi * i / kSampleBytes);
         bytes[kHeaderBytes + kPatternBytes + static_cast<std::size_t>(i)] =
-            static_cast<unsigned char>(static_cast<signed char>(std::lround(value)));
+                static_cast<unsigned char>(static_cast<signed char>(std::lround(value)));
     }
     return bytes;
 }
 
-double ModuleSeconds(int rows) { return rows * 6 * 2.5 / 125.0; }
+double ModuleSeconds(int rows) {
+    return rows * 6 * 2.5 / 125.0;
+}
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -94,7 +94,8 @@ TEST_F(UrlStreamTest, DownloadWithoutALengthStopsAtTheSizeBound) {
     ASSERT_NE(stream, 0u);
     ASSERT_NE(BASS_StreamPlay(stream, 0, 0), 0);
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (BASS_ChannelGetPosition(stream) < BASS_StreamGetLength(stream) && std::chrono::steady_clock::now() < deadline) {
+    while (BASS_ChannelGetPosition(stream) < BASS_StreamGetLength(stream) &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(5ms);
     }
     EXPECT_LE(BASS_StreamGetLength(stream), limits.maxBytes) << "no more is kept than the bound";
@@ -118,36 +119,43 @@ TEST_P(RefusedUrlTest, GivesHandleZero) {
     EXPECT_EQ(BASS_StreamCreateURL(GetParam().url(server).c_str(), 0, kBassStreamRestrate, ""), 0u);
 }
 
-std::vector<unsigned char> Junk() { return std::vector<unsigned char>(50000, 0x5A); }
+std::vector<unsigned char> Junk() {
+    return std::vector<unsigned char>(50000, 0x5A);
+}
 std::vector<unsigned char> SomeWav() {
     std::vector<unsigned char> wav(44 + 4000, 0);
-    const unsigned char header[] = {'R', 'I', 'F', 'F', 0xC4, 0x0F, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                    16, 0, 0, 0, 1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0,
-                                    'd', 'a', 't', 'a', 0xA0, 0x0F, 0, 0};
+    const unsigned char header[] = {'R', 'I', 'F', 'F', 0xC4, 0x0F, 0,   0,   'W', 'A',  'V',  'E',  'f', 'm',  't',
+                                    ' ', 16,  0,   0,   0,    1,    0,   2,   0,   0x44, 0xAC, 0,    0,   0x10, 0xB1,
+                                    2,   0,   4,   0,   16,   0,    'd', 'a', 't', 'a',  0xA0, 0x0F, 0,   0};
     std::copy(std::begin(header), std::end(header), wav.begin());
     return wav;
 }
 
-std::string Served(const LoopbackServer& server) { return server.url(); }
+std::string Served(const LoopbackServer& server) {
+    return server.url();
+}
 
 INSTANTIATE_TEST_SUITE_P(
-    Downloads, RefusedUrlTest,
-    ::testing::Values(
-        RefusedUrl{"refusedConnection", ScriptedResponse{},
-                   [](const LoopbackServer&) {
-                       return "http://127.0.0.1:" + std::to_string(LoopbackServer::ClosedPort()) + "/music.wav";
-                   }},
-        RefusedUrl{"longerThanTheBound", ScriptedResponse{.body = SomeWav(), .claimedLength = 64 << 20}, Served},
-        RefusedUrl{"stallsBeforeAnyByte", ScriptedResponse{.body = SomeWav(), .holdAfterBytes = 0}, Served},
-        RefusedUrl{"stallsInTheHeader", ScriptedResponse{.body = SomeWav(), .holdAfterBytes = 20}, Served},
-        RefusedUrl{"notFound", ScriptedResponse{.status = "404 Not Found", .body = SomeWav()}, Served},
-        RefusedUrl{"notAudio", ScriptedResponse{.body = Junk()}, Served},
-        RefusedUrl{"emptyBody", ScriptedResponse{}, Served},
-        RefusedUrl{"secureScheme", ScriptedResponse{.body = SomeWav()},
-                   [](const LoopbackServer& server) { return "https" + server.url().substr(4); }},
-        RefusedUrl{"fileScheme", ScriptedResponse{}, [](const LoopbackServer&) { return std::string("file:///dev/zero"); }},
-        RefusedUrl{"noScheme", ScriptedResponse{}, [](const LoopbackServer&) { return std::string("music.wav"); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+        Downloads, RefusedUrlTest,
+        ::testing::Values(
+                RefusedUrl{"refusedConnection", ScriptedResponse{},
+                           [](const LoopbackServer&) {
+                               return "http://127.0.0.1:" + std::to_string(LoopbackServer::ClosedPort()) + "/music.wav";
+                           }},
+                RefusedUrl{"longerThanTheBound", ScriptedResponse{.body = SomeWav(), .claimedLength = 64 << 20},
+                           Served},
+                RefusedUrl{"stallsBeforeAnyByte", ScriptedResponse{.body = SomeWav(), .holdAfterBytes = 0}, Served},
+                RefusedUrl{"stallsInTheHeader", ScriptedResponse{.body = SomeWav(), .holdAfterBytes = 20}, Served},
+                RefusedUrl{"notFound", ScriptedResponse{.status = "404 Not Found", .body = SomeWav()}, Served},
+                RefusedUrl{"notAudio", ScriptedResponse{.body = Junk()}, Served},
+                RefusedUrl{"emptyBody", ScriptedResponse{}, Served},
+                RefusedUrl{"secureScheme", ScriptedResponse{.body = SomeWav()},
+                           [](const LoopbackServer& server) { return "https" + server.url().substr(4); }},
+                RefusedUrl{"fileScheme", ScriptedResponse{},
+                           [](const LoopbackServer&) { return std::string("file:///dev/zero"); }},
+                RefusedUrl{"noScheme", ScriptedResponse{},
+                           [](const LoopbackServer&) { return std::string("music.wav"); }}),
+        [](const auto& info) { return std::string(info.param.name); });
 
 // A mono float wav that opens with samples no decoder of integers gives: not a number, both infinities and far too
 // loud, 2000 of each; then a quarter second of a tone that never falls silent.
