@@ -85,42 +85,37 @@ struct Functions {
 #define VEXTIL_POINTER(library, result, name, parameters, arguments, missing) result(*name) parameters = nullptr;
     VEXTIL_SOUND_FUNCTIONS(VEXTIL_POINTER)
 #undef VEXTIL_POINTER
-    bool complete = false;
 };
 
-Functions Load() {
-    std::array<void*, kLibraryCount> handles{};
-    std::array<bool, kLibraryCount> whole{};
-    for (std::size_t library = 0; library < kLibraryCount; ++library) {
-        // Local: nothing of them may stand in for another library's names, or for the program's own.
-        handles[library] = ::dlopen(kLibraryFiles[library], RTLD_NOW | RTLD_LOCAL);
-        whole[library] = handles[library] != nullptr;
-    }
-    Functions functions;
-#define VEXTIL_RESOLVE(library, result, name, parameters, arguments, missing)                      \
-    if (handles[library] != nullptr) {                                                             \
-        functions.name = reinterpret_cast<result(*) parameters>(::dlsym(handles[library], #name)); \
-        whole[library] = whole[library] && functions.name != nullptr;                              \
+Functions functions;
+// Each library is loaded on its own first use, so that the song can be parsed while SDL is still to come.
+std::array<std::once_flag, kLibraryCount> loadOnce;
+std::array<bool, kLibraryCount> loadedWhole{};
+
+void Load(const Library wanted) {
+    // Local: nothing of it may stand in for another library's names, or for the program's own.
+    void* const handle = ::dlopen(kLibraryFiles[wanted], RTLD_NOW | RTLD_LOCAL);
+    bool whole = handle != nullptr;
+#define VEXTIL_RESOLVE(library, result, name, parameters, arguments, missing)                       \
+    if (library == wanted && handle != nullptr) {                                                  \
+        functions.name = reinterpret_cast<result(*) parameters>(::dlsym(handle, #name));           \
+        whole = whole && functions.name != nullptr;                                                \
     }
     VEXTIL_SOUND_FUNCTIONS(VEXTIL_RESOLVE)
 #undef VEXTIL_RESOLVE
     // A library that lacks a function is not used at all, so no call finds half of it.
 #define VEXTIL_DROP_PARTIAL(library, result, name, parameters, arguments, missing) \
-    if (!whole[library])                                                           \
-        functions.name = nullptr;
+    if (library == wanted && !whole) {                                             \
+        functions.name = nullptr;                                                  \
+    }
     VEXTIL_SOUND_FUNCTIONS(VEXTIL_DROP_PARTIAL)
 #undef VEXTIL_DROP_PARTIAL
-    functions.complete = true;
-    for (std::size_t library = 0; library < kLibraryCount; ++library) {
-        functions.complete = functions.complete && whole[library];
-    }
-    return functions;
+    loadedWhole[wanted] = whole;
 }
 
-const Functions& Loaded() {
-    static std::once_flag once;
-    static Functions functions;
-    std::call_once(once, [] { functions = Load(); });
+// The functions, with library loaded: the first caller loads it, later ones wait for that and go on at once.
+const Functions& Loaded(const Library library) {
+    std::call_once(loadOnce[library], [library] { Load(library); });
     return functions;
 }
 
@@ -128,8 +123,15 @@ const Functions& Loaded() {
 
 namespace vextil::audio {
 
-bool LoadSoundLibraries() {
-    return Loaded().complete;
+bool LoadSoundLibraries(const SoundLibraries which) {
+    bool whole = true;
+    for (const Library library : {kSdl, kOpenmpt, kSndfile, kSamplerate}) {
+        if (which == SoundLibraries::All || (which == SoundLibraries::Modules) == (library == kOpenmpt)) {
+            Loaded(library);
+            whole = whole && loadedWhole[library];
+        }
+    }
+    return whole;
 }
 
 }  // namespace vextil::audio
@@ -137,7 +139,7 @@ bool LoadSoundLibraries() {
 extern "C" {
 #define VEXTIL_FORWARD(library, result, name, parameters, arguments, missing) \
     result name parameters {                                                  \
-        const auto function = Loaded().name;                                  \
+        const auto function = Loaded(library).name;                                  \
         return function != nullptr ? function arguments : missing;            \
     }
 VEXTIL_SOUND_FUNCTIONS(VEXTIL_FORWARD)

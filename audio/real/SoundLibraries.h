@@ -7,9 +7,13 @@
 
 namespace vextil::audio {
 
-// Loads the four libraries once, from whichever thread asks first; later calls wait for that load and return
-// at once. False when any of them, or any function the game calls in it, is missing: then the calls into that
-// library give their failure answers and the game runs silent (and without pads, for SDL).
-bool LoadSoundLibraries();
+// Modules: libopenmpt alone; Output: SDL with libsndfile and libsamplerate; All: the four.
+enum class SoundLibraries { Modules, Output, All };
+
+// Loads the libraries asked for, each once, from whichever thread asks first; later calls wait for that load
+// and return at once. A call into a library not loaded yet loads it first. False when any of them, or any
+// function the game calls in it, is missing: then the calls into that library give their failure answers and
+// the game runs silent (and without pads, for SDL).
+bool LoadSoundLibraries(SoundLibraries which = SoundLibraries::All);
 
 }  // namespace vextil::audio
