@@ -34,7 +34,7 @@ Program::Program(Clock& clock) : random(clock) {
         gamepads = Gamepads::Start([form = Form1.get()](PadCommand command) { SendPadCommand(*form, command); });
     });
 
-    Form1->rules().gameActive = false;
+    Form1->Rules().gameActive = false;
     // Qt paints every widget into an off-screen buffer and copies it in one step, so no window needs
     // double buffering switched on.
     titleState.PlaceWordsOffScreen();

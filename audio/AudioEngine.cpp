@@ -73,7 +73,7 @@ void TAudioEngine::StopWatchTimer() {
     }
 }
 
-bool TAudioEngine::watchTimerActive() const {
+bool TAudioEngine::WatchTimerActive() const {
     return watchTimer && watchTimer->armed();
 }
 

@@ -61,7 +61,7 @@ public:
     void WatchEnd();
 
     // True while a watch tick is pending.
-    bool watchTimerActive() const;
+    bool WatchTimerActive() const;
 
     BassHandle channel = 0;
     BassDword frequency = 0;

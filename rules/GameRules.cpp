@@ -7,11 +7,11 @@ GameRules::GameRules(GamePresentation& presentation, RuntimeRandom& random)
 void GameRules::ResetWell() {
     for (int column = 1; column <= TWell::kColumns; ++column) {
         for (int row = 1; row < TWell::kFloorRow; ++row) {
-            well.cell(column, row) = kEmpty;
+            well.Cell(column, row) = kEmpty;
         }
     }
     for (int column = 1; column <= TWell::kColumns; ++column) {
-        well.cell(column, TWell::kFloorRow) = kGrey;
+        well.Cell(column, TWell::kFloorRow) = kGrey;
     }
 }
 
@@ -19,7 +19,7 @@ void GameRules::FillTestPattern() {
     // Column 1 is left as it is, so rows 12..23 are full only where it is already occupied.
     for (int column = 2; column <= TWell::kColumns; ++column) {
         for (int row = 12; row <= TWell::kRows; ++row) {
-            well.cell(column, row) = kGrey;
+            well.Cell(column, row) = kGrey;
         }
     }
     presentation_.DrawWell();

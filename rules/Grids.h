@@ -19,8 +19,8 @@ struct TWell {
     std::array<std::uint8_t, kColumns * kRows> bytes{};
 
     // Callers keep 1 <= column <= 10 and 1 <= row <= 24.
-    std::uint8_t& cell(int column, int row) { return bytes[(column - 1) * kRows + (row - 1)]; }
-    std::uint8_t cell(int column, int row) const { return bytes[(column - 1) * kRows + (row - 1)]; }
+    std::uint8_t& Cell(int column, int row) { return bytes[(column - 1) * kRows + (row - 1)]; }
+    std::uint8_t Cell(int column, int row) const { return bytes[(column - 1) * kRows + (row - 1)]; }
     static constexpr bool Contains(int column, int row) {
         return column >= 1 && column <= kColumns && row >= 1 && row <= kRows;
     }
@@ -36,8 +36,8 @@ struct TPieceMatrix {
     std::array<std::uint8_t, kSize * kSize> bytes{};
 
     // Callers keep 1 <= column, row <= 4.
-    std::uint8_t& cell(int column, int row) { return bytes[(column - 1) * kSize + (row - 1)]; }
-    std::uint8_t cell(int column, int row) const { return bytes[(column - 1) * kSize + (row - 1)]; }
+    std::uint8_t& Cell(int column, int row) { return bytes[(column - 1) * kSize + (row - 1)]; }
+    std::uint8_t Cell(int column, int row) const { return bytes[(column - 1) * kSize + (row - 1)]; }
 
     bool operator==(const TPieceMatrix&) const = default;
 };

@@ -39,7 +39,7 @@ void GameRules::ClearFullRows() {
     while (row >= 1) {
         bool full = true;
         for (int column = 1; column <= TWell::kColumns && full; ++column) {
-            full = well.cell(column, row) != kEmpty;
+            full = well.Cell(column, row) != kEmpty;
         }
         if (full) {
             ++count;
@@ -60,19 +60,19 @@ void GameRules::RemoveRow(const int row) {
     // The gap travels upward one row per redraw.
     for (int k = row; k >= 2; --k) {
         for (int column = 1; column <= TWell::kColumns; ++column) {
-            well.cell(column, k) = well.cell(column, k - 1);
+            well.Cell(column, k) = well.Cell(column, k - 1);
         }
         presentation_.DrawWell();
     }
     for (int column = 1; column <= TWell::kColumns; ++column) {
-        well.cell(column, 1) = kEmpty;
+        well.Cell(column, 1) = kEmpty;
     }
 }
 
 bool GameRules::TopZoneOccupied() const {
     for (int column = 1; column <= TWell::kColumns; ++column) {
         for (int row = 1; row <= TWell::kTopZoneRows; ++row) {
-            if (well.cell(column, row) != kEmpty) {
+            if (well.Cell(column, row) != kEmpty) {
                 return true;
             }
         }
@@ -86,8 +86,8 @@ void GameRules::EndGame() {
     // The well turns grey from the bottom up, one cell per redraw, the hidden rows included.
     for (int row = TWell::kRows; row >= 1; --row) {
         for (int column = 1; column <= TWell::kColumns; ++column) {
-            if (well.cell(column, row) == kEmpty) {
-                well.cell(column, row) = kGrey;
+            if (well.Cell(column, row) == kEmpty) {
+                well.Cell(column, row) = kGrey;
                 presentation_.DrawWell();
             }
         }

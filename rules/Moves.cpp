@@ -11,7 +11,7 @@ template <typename Visit>
 void ForEachCellInWell(const TPieceMatrix& piece, const int x, const int y, Visit&& visit) {
     for (int i = 1; i <= TPieceMatrix::kSize; ++i) {
         for (int j = 1; j <= TPieceMatrix::kSize; ++j) {
-            const std::uint8_t code = piece.cell(i, j);
+            const std::uint8_t code = piece.Cell(i, j);
             if (code == kEmpty) {
                 continue;
             }
@@ -30,14 +30,14 @@ void ForEachCellInWell(const TPieceMatrix& piece, const int x, const int y, Visi
 
 void GameRules::ErasePiece(const int x, const int y) {
     ForEachCellInWell(currentPiece, x, y, [this](const int column, const int row, std::uint8_t) {
-        well.cell(column, row) = kEmpty;
+        well.Cell(column, row) = kEmpty;
         return true;
     });
 }
 
 void GameRules::StampPiece(const int x, const int y) {
     ForEachCellInWell(currentPiece, x, y, [this](const int column, const int row, const std::uint8_t code) {
-        well.cell(column, row) = code;
+        well.Cell(column, row) = code;
         return true;
     });
 }
@@ -45,7 +45,7 @@ void GameRules::StampPiece(const int x, const int y) {
 bool GameRules::PieceFits(const int x, const int y) const {
     bool fits = true;
     ForEachCellInWell(currentPiece, x, y, [this, &fits](const int column, const int row, std::uint8_t) {
-        fits = well.cell(column, row) == kEmpty;
+        fits = well.Cell(column, row) == kEmpty;
         return fits;
     });
     return fits;

@@ -23,7 +23,7 @@ constexpr std::array<ShapeRows, 7> kShapes{{
 
 bool RowEmpty(const TPieceMatrix& matrix, const int row) {
     for (int column = 1; column <= TPieceMatrix::kSize; ++column) {
-        if (matrix.cell(column, row) != kEmpty) {
+        if (matrix.Cell(column, row) != kEmpty) {
             return false;
         }
     }
@@ -40,10 +40,10 @@ void GameRules::GeneratePiece() {
     const ShapeRows& rows = kShapes[shape - 1];
     for (int column = 1; column <= TPieceMatrix::kSize; ++column) {
         if (rows.row3[column - 1] == 'X') {
-            workPiece.cell(column, 3) = static_cast<std::uint8_t>(shape);
+            workPiece.Cell(column, 3) = static_cast<std::uint8_t>(shape);
         }
         if (rows.row4[column - 1] == 'X') {
-            workPiece.cell(column, 4) = static_cast<std::uint8_t>(shape);
+            workPiece.Cell(column, 4) = static_cast<std::uint8_t>(shape);
         }
     }
 }
@@ -52,16 +52,16 @@ void GameRules::RotateMatrix() {
     // Cell (c, r) moves to (5 - r, c): the top row becomes the right-hand column.
     for (int column = 1; column <= TPieceMatrix::kSize; ++column) {
         for (int row = 1; row <= TPieceMatrix::kSize; ++row) {
-            rotateBuffer.cell(column, row) = workPiece.cell(row, 5 - column);
+            rotateBuffer.Cell(column, row) = workPiece.Cell(row, 5 - column);
         }
     }
     // Back down to row 4; at most three shifts, so an empty matrix cannot hold the loop.
     for (int shift = 1; shift < TPieceMatrix::kSize && RowEmpty(rotateBuffer, 4); ++shift) {
         for (int column = 1; column <= TPieceMatrix::kSize; ++column) {
-            rotateBuffer.cell(column, 4) = rotateBuffer.cell(column, 3);
-            rotateBuffer.cell(column, 3) = rotateBuffer.cell(column, 2);
-            rotateBuffer.cell(column, 2) = rotateBuffer.cell(column, 1);
-            rotateBuffer.cell(column, 1) = kEmpty;
+            rotateBuffer.Cell(column, 4) = rotateBuffer.Cell(column, 3);
+            rotateBuffer.Cell(column, 3) = rotateBuffer.Cell(column, 2);
+            rotateBuffer.Cell(column, 2) = rotateBuffer.Cell(column, 1);
+            rotateBuffer.Cell(column, 1) = kEmpty;
         }
     }
     workPiece = rotateBuffer;
@@ -70,7 +70,7 @@ void GameRules::RotateMatrix() {
 std::uint8_t GameRules::PieceWidth() const {
     for (int column = TPieceMatrix::kSize; column >= 2; --column) {
         for (int row = 1; row <= TPieceMatrix::kSize; ++row) {
-            if (currentPiece.cell(column, row) != kEmpty) {
+            if (currentPiece.Cell(column, row) != kEmpty) {
                 return static_cast<std::uint8_t>(column);
             }
         }

@@ -67,7 +67,7 @@ void TForm2::DumpWell(const TWell& well) {
     for (int row = 1; row <= TWell::kRows; ++row) {
         QString line;
         for (int column = 1; column <= TWell::kColumns; ++column) {
-            line += QString::number(well.cell(column, row));
+            line += QString::number(well.Cell(column, row));
         }
         PutLine(document, row - 1, line);
     }

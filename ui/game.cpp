@@ -207,7 +207,7 @@ void TForm1::DrawWell() {
     canvas.Draw(0, 0, *sprite_.board);
     for (int column = 1; column <= TWell::kColumns; ++column) {
         for (int row = kFirstVisibleRow; row <= TWell::kRows; ++row) {
-            const std::uint8_t code = rules_.well.cell(column, row);
+            const std::uint8_t code = rules_.well.Cell(column, row);
             if (code >= 1 && code <= kGrey) {
                 canvas.Draw(kTileSize * (column - 1), kTileSize * (row - kFirstVisibleRow), sprite_.TileOfCode(code));
             }
@@ -225,7 +225,7 @@ void TForm1::DrawNextPiece() {
     TCanvas& canvas = nextmardlebox->Canvas();
     for (int column = 1; column <= TPieceMatrix::kSize; ++column) {
         for (int row = 1; row <= TPieceMatrix::kSize; ++row) {
-            const std::uint8_t code = rules_.workPiece.cell(column, row);
+            const std::uint8_t code = rules_.workPiece.Cell(column, row);
             if (code <= kGrey) {
                 canvas.Draw(kTileSize * (column - 1), kTileSize * (row - 1), sprite_.TileOfCode(code));
             }

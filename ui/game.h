@@ -57,10 +57,10 @@ public:
     void SwitchControlsForGameOver() override;
     void ShowGameOverMessage() override;  // modal "Game Over" box; timers keep ticking while it is open
 
-    GameRules& rules() { return rules_; }
-    const GameRules& rules() const { return rules_; }
+    GameRules& Rules() { return rules_; }
+    const GameRules& Rules() const { return rules_; }
     // The music player; null once FormClose has released it.
-    TAudioObject* audioObject() const { return audioObject_.get(); }
+    TAudioObject* AudioObject() const { return audioObject_.get(); }
 
     // The components, owned by the window, in the order they are created (and painted).
     TImage* border = nullptr;

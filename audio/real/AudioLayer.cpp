@@ -91,14 +91,14 @@ bool AudioLayer::Free() {
         return false;
     }
     device_.Close();
-    mixer_.channels().clear();
+    mixer_.Channels().clear();
     effectOwners_.clear();
     initialised_ = false;
     return true;
 }
 
 void AudioLayer::SimulateOutputLoss() {
-    if (device_.isOpen()) {
+    if (device_.IsOpen()) {
         device_.SimulateLoss();
     }
 }
@@ -114,7 +114,7 @@ BassDword AudioLayer::NextHandle() {
     // Handles are not reused soon, so a stale handle finds nothing.
     do {
         ++lastHandle_;
-    } while (lastHandle_ == 0 || mixer_.channels().contains(lastHandle_) || effectOwners_.contains(lastHandle_));
+    } while (lastHandle_ == 0 || mixer_.Channels().contains(lastHandle_) || effectOwners_.contains(lastHandle_));
     return lastHandle_;
 }
 
@@ -123,18 +123,18 @@ BassHandle AudioLayer::Add(Channel channel) {
     prepared_ = PreparedModule();
     const BassHandle handle = NextHandle();
     const OutputDevice::Lock lock(device_);
-    mixer_.channels().emplace(handle, std::move(channel));
+    mixer_.Channels().emplace(handle, std::move(channel));
     return handle;
 }
 
 Channel* AudioLayer::Find(BassHandle handle, ChannelKind kind) {
-    const auto found = mixer_.channels().find(handle);
-    return found != mixer_.channels().end() && found->second.kind == kind ? &found->second : nullptr;
+    const auto found = mixer_.Channels().find(handle);
+    return found != mixer_.Channels().end() && found->second.kind == kind ? &found->second : nullptr;
 }
 
 const Channel* AudioLayer::Find(BassHandle handle) const {
-    const auto found = mixer_.channels().find(handle);
-    return found != mixer_.channels().end() ? &found->second : nullptr;
+    const auto found = mixer_.Channels().find(handle);
+    return found != mixer_.Channels().end() ? &found->second : nullptr;
 }
 
 BassHandle AudioLayer::CreateFileStream(const char* file, BassDword flags) {
@@ -164,7 +164,7 @@ BassHandle AudioLayer::LoadModule(const char* file, BassDword flags) {
     }
     Channel channel;
     channel.kind = ChannelKind::Module;
-    channel.orderCount = module->orderCount();
+    channel.orderCount = module->OrderCount();
     channel.source = std::move(module);
     // A module is rendered to float by the layer itself, so it takes effects whatever its flags.
     channel.effectsAllowed = true;
@@ -198,14 +198,14 @@ bool AudioLayer::FreeChannel(BassHandle handle, ChannelKind kind) {
     std::map<BassHandle, Channel>::node_type removed;
     {
         const OutputDevice::Lock lock(device_);
-        removed = mixer_.channels().extract(handle);
+        removed = mixer_.Channels().extract(handle);
     }
     return true;  // the channel's source is released here, outside the audio thread's lock
 }
 
 bool AudioLayer::Play(BassHandle handle, ChannelKind kind, bool restart) {
     Channel* channel = Find(handle, kind);
-    if (channel == nullptr || !device_.isOpen()) {
+    if (channel == nullptr || !device_.IsOpen()) {
         return false;
     }
     // Each start of a channel is when a lost output is looked for again: the music comes back with the next
@@ -223,8 +223,8 @@ bool AudioLayer::Play(BassHandle handle, ChannelKind kind, bool restart) {
 }
 
 bool AudioLayer::StopChannel(BassHandle handle) {
-    const auto found = mixer_.channels().find(handle);
-    if (found == mixer_.channels().end()) {
+    const auto found = mixer_.Channels().find(handle);
+    if (found == mixer_.Channels().end()) {
         return false;
     }
     const OutputDevice::Lock lock(device_);
@@ -264,8 +264,8 @@ float AudioLayer::BytesToSeconds(BassHandle handle, BassDword bytes) const {
 }
 
 BassFx AudioLayer::SetEffect(BassHandle handle, BassDword type) {
-    const auto found = mixer_.channels().find(handle);
-    if (type != kBassFxParamEq || found == mixer_.channels().end()) {
+    const auto found = mixer_.Channels().find(handle);
+    if (type != kBassFxParamEq || found == mixer_.Channels().end()) {
         return 0;
     }
     Channel& channel = found->second;
@@ -290,8 +290,8 @@ const PeakingBand* AudioLayer::FindEffect(BassFx fx) const {
     if (owner == effectOwners_.end()) {
         return nullptr;
     }
-    const auto channel = mixer_.channels().find(owner->second);
-    if (channel == mixer_.channels().end()) {
+    const auto channel = mixer_.Channels().find(owner->second);
+    if (channel == mixer_.Channels().end()) {
         return nullptr;
     }
     for (const auto& [id, band] : channel->second.effects) {
@@ -316,7 +316,7 @@ bool AudioLayer::GetEffectParameters(BassFx fx, BassParamEq& parameters) const {
     if (band == nullptr) {
         return false;
     }
-    parameters = band->parameters();
+    parameters = band->Parameters();
     return true;
 }
 

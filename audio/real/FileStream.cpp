@@ -15,20 +15,20 @@ FileStream::~FileStream() {
     decoder_.reset();
 }
 
-std::uint32_t FileStream::blockBytes() const {
-    return static_cast<std::uint32_t>(decoder_->pipeline().channelCount()) * 2;
+std::uint32_t FileStream::BlockBytes() const {
+    return static_cast<std::uint32_t>(decoder_->Pipeline().ChannelCount()) * 2;
 }
 
 std::uint32_t FileStream::BytesPerSecond() const {
-    return static_cast<std::uint32_t>(decoder_->pipeline().channelRate()) * blockBytes();
+    return static_cast<std::uint32_t>(decoder_->Pipeline().ChannelRate()) * BlockBytes();
 }
 
-std::uint64_t FileStream::lengthFrames() const {
-    return headerChannelFrames_ > 0 ? headerChannelFrames_ : decoder_->decodedChannelFrames();
+std::uint64_t FileStream::LengthFrames() const {
+    return headerChannelFrames_ > 0 ? headerChannelFrames_ : decoder_->DecodedChannelFrames();
 }
 
 std::uint64_t FileStream::LengthBytes() const {
-    return lengthFrames() * blockBytes();
+    return LengthFrames() * BlockBytes();
 }
 
 std::uint64_t FileStream::PositionBytes() const {
@@ -37,8 +37,8 @@ std::uint64_t FileStream::PositionBytes() const {
     }
     // The output runs at its own rate; the channel counts at the file's.
     const std::uint64_t channelFrame =
-            decoder_->takenFrames() * static_cast<std::uint64_t>(decoder_->pipeline().channelRate()) / kOutputRate;
-    return std::min(channelFrame, lengthFrames()) * blockBytes();
+            decoder_->TakenFrames() * static_cast<std::uint64_t>(decoder_->Pipeline().ChannelRate()) / kOutputRate;
+    return std::min(channelFrame, LengthFrames()) * BlockBytes();
 }
 
 }  // namespace vextil::audio

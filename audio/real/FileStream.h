@@ -27,8 +27,8 @@ public:
     bool Rewind() override { return decoder_->Rewind(); }
 
 private:
-    std::uint32_t blockBytes() const;
-    std::uint64_t lengthFrames() const;
+    std::uint32_t BlockBytes() const;
+    std::uint64_t LengthFrames() const;
 
     std::shared_ptr<void> keepAlive_;
     std::unique_ptr<StreamDecoder> decoder_;  // after keepAlive_: gone before what it reads from

@@ -36,7 +36,7 @@ std::size_t FrameRing::Read(float* stereo, std::size_t frames) {
     return count;
 }
 
-std::size_t FrameRing::availableFrames() const {
+std::size_t FrameRing::AvailableFrames() const {
     return static_cast<std::size_t>(written_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire));
 }
 

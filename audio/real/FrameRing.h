@@ -16,8 +16,8 @@ public:
     std::size_t Write(const float* stereo, std::size_t frames);
     // Consumer: copies up to frames frames out; returns how many there were. Never blocks or allocates.
     std::size_t Read(float* stereo, std::size_t frames);
-    std::size_t availableFrames() const;
-    std::size_t capacityFrames() const { return capacityFrames_; }
+    std::size_t AvailableFrames() const;
+    std::size_t CapacityFrames() const { return capacityFrames_; }
     // Empties the ring; neither side may be using it.
     void Clear();
 

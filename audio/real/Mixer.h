@@ -33,8 +33,8 @@ public:
     // Writes frames interleaved stereo frames: the sum of the playing channels after their effects, within -1..1.
     void Render(float* stereo, std::size_t frames);
 
-    std::map<BassHandle, Channel>& channels() { return channels_; }
-    const std::map<BassHandle, Channel>& channels() const { return channels_; }
+    std::map<BassHandle, Channel>& Channels() { return channels_; }
+    const std::map<BassHandle, Channel>& Channels() const { return channels_; }
 
 private:
     void RenderBlock(float* stereo, std::size_t frames);

@@ -76,7 +76,7 @@ std::size_t ModuleSource::Read(float* stereo, std::size_t frames) {
     return done;
 }
 
-std::uint32_t ModuleSource::orderCount() const {
+std::uint32_t ModuleSource::OrderCount() const {
     return static_cast<std::uint32_t>(std::max(0, openmpt_module_get_num_orders(module_)));
 }
 

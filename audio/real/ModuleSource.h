@@ -33,7 +33,7 @@ public:
     std::uint64_t LengthBytes() const override { return lengthFrames_ * kBlockBytes; }
     std::uint32_t BytesPerSecond() const override;
     bool Rewind() override;
-    std::uint32_t orderCount() const;
+    std::uint32_t OrderCount() const;
 
 private:
     static constexpr std::uint32_t kBlockBytes = 4;  // stereo 16-bit

@@ -29,7 +29,7 @@ public:
     // no such device opens, which leaves no output and the audio subsystem released.
     bool Open(std::int32_t device, Mixer& mixer);
     void Close();
-    bool isOpen() const { return id_ != 0; }
+    bool IsOpen() const { return id_ != 0; }
     void SetPaused(bool paused);
 
     // True once SDL has let go of the open device (a headset unplugged, a sound server gone). SDL goes on

@@ -15,7 +15,7 @@ public:
     // Keeps the record as given and designs the filter from its clamped values; false (and no change) when a
     // value is not a finite number.
     bool SetParameters(const BassParamEq& parameters);
-    const BassParamEq& parameters() const { return given_; }
+    const BassParamEq& Parameters() const { return given_; }
 
     // Filters interleaved stereo frames in place.
     void Process(float* stereo, std::size_t frames);

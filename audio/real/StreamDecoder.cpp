@@ -35,7 +35,7 @@ StreamDecoder::~StreamDecoder() {
 bool StreamDecoder::Start() {
     while (DecodeStep() && pendingWritten_ == pending_.size() / 2) {
     }
-    if (decodedChannelFrames_.load() == 0 && ring_.availableFrames() == 0) {
+    if (decodedChannelFrames_.load() == 0 && ring_.AvailableFrames() == 0) {
         return false;
     }
     if (!finished_.load() && ownThread_) {
@@ -86,7 +86,7 @@ std::size_t StreamDecoder::Read(float* stereo, std::size_t frames) {
     taken_.fetch_add(got, std::memory_order_release);
     // Pairs with the fence in WaitForRoom, so that one side always sees the other's last step.
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (ring_.availableFrames() <= ring_.capacityFrames() / 2 && waiting_.load(std::memory_order_relaxed) &&
+    if (ring_.AvailableFrames() <= ring_.CapacityFrames() / 2 && waiting_.load(std::memory_order_relaxed) &&
         waiting_.exchange(false)) {
         wake_.release();
     }
@@ -107,7 +107,7 @@ void StreamDecoder::Run() {
 void StreamDecoder::WaitForRoom() {
     waiting_.store(true);
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (stop_.load() || ring_.availableFrames() <= ring_.capacityFrames() / 2) {
+    if (stop_.load() || ring_.AvailableFrames() <= ring_.CapacityFrames() / 2) {
         // Already there: take the hand-over back, unless the other side has just taken it and owes a release.
         if (waiting_.exchange(false)) {
             return;
@@ -135,11 +135,11 @@ bool StreamDecoder::DecodeNextPiece() {
     if (!pipeline_->Push(fileFrames_.data(), last ? 0 : static_cast<std::size_t>(got), last, converted_)) {
         return false;
     }
-    decodedChannelFrames_.store(pipeline_->channelFrames(), std::memory_order_release);
+    decodedChannelFrames_.store(pipeline_->ChannelFrames(), std::memory_order_release);
     lastPieceDecoded_ = last;
     pending_.clear();
     pendingWritten_ = 0;
-    if (pipeline_->channelCount() == 1) {
+    if (pipeline_->ChannelCount() == 1) {
         pending_.reserve(converted_.size() * 2);
         for (const float sample : converted_) {
             pending_.push_back(Clean(sample));

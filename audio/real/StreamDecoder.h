@@ -37,11 +37,11 @@ public:
     // The audio thread's: up to frames frames; fewer at the end, or while the decoder has fallen behind.
     std::size_t Read(float* stereo, std::size_t frames);
     // True once every frame has been decoded and taken.
-    bool Ended() const { return finished_.load(std::memory_order_acquire) && ring_.availableFrames() == 0; }
+    bool Ended() const { return finished_.load(std::memory_order_acquire) && ring_.AvailableFrames() == 0; }
     // Output frames taken since the start; channel-rate frames decoded so far.
-    std::uint64_t takenFrames() const { return taken_.load(std::memory_order_acquire); }
-    std::uint64_t decodedChannelFrames() const { return decodedChannelFrames_.load(std::memory_order_acquire); }
-    const StreamPipeline& pipeline() const { return *pipeline_; }
+    std::uint64_t TakenFrames() const { return taken_.load(std::memory_order_acquire); }
+    std::uint64_t DecodedChannelFrames() const { return decodedChannelFrames_.load(std::memory_order_acquire); }
+    const StreamPipeline& Pipeline() const { return *pipeline_; }
     // One DecodeStep on the caller's thread, for a decoder without a thread of its own (the fuzz target's).
     bool DecodeStepForTest() { return DecodeStep(); }
 

@@ -60,7 +60,7 @@ std::uint64_t HeaderChannelFrames(const SF_INFO& info, const StreamPipeline& pip
         return 0;
     }
     const auto fileFrames = static_cast<std::uint64_t>(info.frames);
-    return fileFrames * static_cast<std::uint64_t>(pipeline.channelRate()) /
+    return fileFrames * static_cast<std::uint64_t>(pipeline.ChannelRate()) /
            static_cast<std::uint64_t>(info.samplerate);
 }
 

@@ -15,7 +15,7 @@ bool Supported(int fileRate, int fileChannels) {
            fileChannels <= kMaxFileChannels;
 }
 
-int ChannelRate(int fileRate, bool halfRate) {
+int ChannelRateFor(int fileRate, bool halfRate) {
     return halfRate ? fileRate / 2 : fileRate;
 }
 
@@ -23,7 +23,7 @@ int ChannelRate(int fileRate, bool halfRate) {
 
 StreamPipeline::StreamPipeline(int fileRate, int fileChannels, StreamFlags flags)
     : fileChannels_(fileChannels),
-      channelRate_(ChannelRate(fileRate, flags.halfRate)),
+      channelRate_(ChannelRateFor(fileRate, flags.halfRate)),
       channelCount_(flags.mono || fileChannels == 1 ? 1 : 2),
       toChannelRate_(channelCount_,
                      Supported(fileRate, fileChannels) ? static_cast<double>(channelRate_) / fileRate : 1.0),

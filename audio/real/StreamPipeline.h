@@ -20,11 +20,11 @@ public:
 
     // False for a rate or channel count no converter takes.
     bool valid() const { return valid_; }
-    int channelRate() const { return channelRate_; }
-    int channelCount() const { return channelCount_; }
+    int ChannelRate() const { return channelRate_; }
+    int ChannelCount() const { return channelCount_; }
     // Frames at the channel's own rate produced so far.
-    std::uint64_t channelFrames() const { return channelFrames_; }
-    // Appends the output-rate frames (channelCount() interleaved) of frames file frames to out.
+    std::uint64_t ChannelFrames() const { return channelFrames_; }
+    // Appends the output-rate frames (ChannelCount() interleaved) of frames file frames to out.
     bool Push(const float* fileFrames, std::size_t frames, bool last, std::vector<float>& out);
     // Back to the state before the first Push.
     void Reset();

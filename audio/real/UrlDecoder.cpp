@@ -62,8 +62,8 @@ void UrlDecoder::Run() {
     {
         const std::lock_guard lock(mutex_);
         if (opened) {
-            channelRate_ = pipeline->channelRate();
-            channelCount_ = pipeline->channelCount();
+            channelRate_ = pipeline->ChannelRate();
+            channelCount_ = pipeline->ChannelCount();
             headerChannelFrames_ =
                     info.frames > 0 && info.frames < SF_COUNT_MAX / 2 ? static_cast<std::uint64_t>(info.frames) : 0;
             opened_ = true;
@@ -90,8 +90,8 @@ void UrlDecoder::Run() {
         if (!pipeline->Push(chunk.data(), last ? 0 : static_cast<std::size_t>(got), last, converted)) {
             break;
         }
-        decodedChannelFrames_ = pipeline->channelFrames();
-        PushToRing(converted, pipeline->channelCount());
+        decodedChannelFrames_ = pipeline->ChannelFrames();
+        PushToRing(converted, pipeline->ChannelCount());
         if (last) {
             break;
         }
@@ -115,7 +115,7 @@ void UrlDecoder::PushToRing(const std::vector<float>& samples, int channels) {
         done += ring_.Write(frames.data() + 2 * done, total - done);
         if (done < total) {
             const std::size_t missing =
-                    (total - done) - std::min(total - done, ring_.capacityFrames() - ring_.availableFrames());
+                    (total - done) - std::min(total - done, ring_.CapacityFrames() - ring_.AvailableFrames());
             const auto playTime = std::chrono::milliseconds(missing * 1000 / kOutputRate);
             std::unique_lock lock(mutex_);
             changed_.wait_for(lock,

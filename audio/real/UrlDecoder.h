@@ -33,11 +33,11 @@ public:
     bool Done() const { return done_.load(); }
     // Known once WaitOpened has said true: the channel's own rate and channel count, and the length the file's
     // header gives in channel-rate frames (0 when it gives none).
-    int channelRate() const { return channelRate_; }
-    int channelCount() const { return channelCount_; }
-    std::uint64_t headerChannelFrames() const { return headerChannelFrames_; }
+    int ChannelRate() const { return channelRate_; }
+    int ChannelCount() const { return channelCount_; }
+    std::uint64_t HeaderChannelFrames() const { return headerChannelFrames_; }
     // Channel-rate frames decoded so far.
-    std::uint64_t decodedChannelFrames() const { return decodedChannelFrames_.load(); }
+    std::uint64_t DecodedChannelFrames() const { return decodedChannelFrames_.load(); }
 
 private:
     void Run();

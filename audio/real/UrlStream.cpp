@@ -46,16 +46,16 @@ public:
     bool WaitOpened(std::chrono::milliseconds timeout) { return decoder_.WaitOpened(timeout); }
 
     std::size_t Read(float* stereo, std::size_t frames) override;
-    bool Ended() const override { return decoder_.Done() && ring_.availableFrames() == 0; }
+    bool Ended() const override { return decoder_.Done() && ring_.AvailableFrames() == 0; }
     std::uint64_t PositionBytes() const override;
     std::uint64_t LengthBytes() const override;
     std::uint32_t BytesPerSecond() const override {
-        return static_cast<std::uint32_t>(decoder_.channelRate()) * blockBytes();
+        return static_cast<std::uint32_t>(decoder_.ChannelRate()) * BlockBytes();
     }
     bool Rewind() override { return false; }
 
 private:
-    std::uint32_t blockBytes() const { return static_cast<std::uint32_t>(decoder_.channelCount()) * 2; }
+    std::uint32_t BlockBytes() const { return static_cast<std::uint32_t>(decoder_.ChannelCount()) * 2; }
 
     UrlDownload download_;
     FrameRing ring_;
@@ -71,18 +71,18 @@ std::size_t UrlStream::Read(float* stereo, std::size_t frames) {
 
 std::uint64_t UrlStream::PositionBytes() const {
     if (Ended()) {
-        return decoder_.decodedChannelFrames() * blockBytes();
+        return decoder_.DecodedChannelFrames() * BlockBytes();
     }
     const std::uint64_t channelFrame =
-            consumedFrames_.load() * static_cast<std::uint64_t>(decoder_.channelRate()) / kOutputRate;
-    return std::min(channelFrame, decoder_.decodedChannelFrames()) * blockBytes();
+            consumedFrames_.load() * static_cast<std::uint64_t>(decoder_.ChannelRate()) / kOutputRate;
+    return std::min(channelFrame, decoder_.DecodedChannelFrames()) * BlockBytes();
 }
 
 std::uint64_t UrlStream::LengthBytes() const {
     const std::uint64_t frames = decoder_.Done()
-                                         ? decoder_.decodedChannelFrames()
-                                         : std::max(decoder_.headerChannelFrames(), decoder_.decodedChannelFrames());
-    return frames * blockBytes();
+                                         ? decoder_.DecodedChannelFrames()
+                                         : std::max(decoder_.HeaderChannelFrames(), decoder_.DecodedChannelFrames());
+    return frames * BlockBytes();
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST(PadOnTheMainWindow, PadEventsMoveThePieceAsTheirKeysDo) {
             game->form.movetimerTimer();
         }
     }
-    const TWell before = padWindow.form.rules().well;
+    const TWell before = padWindow.form.Rules().well;
     PadMapper mapper;
     mapper.Feed(PadEvent{Kind::Added, 1}, 0);
     int step = 0;
@@ -86,13 +86,13 @@ TEST(PadOnTheMainWindow, PadEventsMoveThePieceAsTheirKeysDo) {
         if (s.key != kVirtualKeyNone) {
             keyWindow.form.FormKeyDown(s.key);
         }
-        ASSERT_EQ(padWindow.form.rules().pieceX, keyWindow.form.rules().pieceX);
-        ASSERT_EQ(padWindow.form.rules().pieceY, keyWindow.form.rules().pieceY);
-        ASSERT_EQ(padWindow.form.rules().well, keyWindow.form.rules().well);
-        ASSERT_EQ(FirstWrongWellCell(padWindow.form, padWindow.sprite, keyWindow.form.rules().well), "");
+        ASSERT_EQ(padWindow.form.Rules().pieceX, keyWindow.form.Rules().pieceX);
+        ASSERT_EQ(padWindow.form.Rules().pieceY, keyWindow.form.Rules().pieceY);
+        ASSERT_EQ(padWindow.form.Rules().well, keyWindow.form.Rules().well);
+        ASSERT_EQ(FirstWrongWellCell(padWindow.form, padWindow.sprite, keyWindow.form.Rules().well), "");
     }
     // The two drops landed pieces in the well, so the run reached past moving a single piece.
-    EXPECT_NE(padWindow.form.rules().well, before);
+    EXPECT_NE(padWindow.form.Rules().well, before);
 }
 
 TEST(PadOnTheMainWindow, StartClicksTheStartButtonOnlyWhileItIsEnabledShownAndNoBoxIsOpen) {
@@ -105,12 +105,12 @@ TEST(PadOnTheMainWindow, StartClicksTheStartButtonOnlyWhileItIsEnabledShownAndNo
 
     Feed(mapper, game.form, start);  // the main window is not on screen yet
     EXPECT_EQ(clicks.count(), 0);
-    EXPECT_FALSE(game.form.rules().gameActive);
+    EXPECT_FALSE(game.form.Rules().gameActive);
 
     game.form.show();
     Feed(mapper, game.form, start);
     EXPECT_EQ(clicks.count(), 1);
-    EXPECT_TRUE(game.form.rules().gameActive);
+    EXPECT_TRUE(game.form.Rules().gameActive);
     EXPECT_FALSE(game.form.Button3->isEnabled());
     EXPECT_TRUE(game.form.KeyPreview);
 
@@ -119,15 +119,15 @@ TEST(PadOnTheMainWindow, StartClicksTheStartButtonOnlyWhileItIsEnabledShownAndNo
         game.form.movetimerTimer();
     }
     Feed(mapper, game.form, Button(Kind::ButtonDown, PadButton::DpadLeft));
-    const int movedX = game.form.rules().pieceX;
-    const int movedY = game.form.rules().pieceY;
+    const int movedX = game.form.Rules().pieceX;
+    const int movedY = game.form.Rules().pieceY;
     Feed(mapper, game.form, start);
     EXPECT_EQ(clicks.count(), 1);
-    EXPECT_EQ(game.form.rules().pieceX, movedX);
-    EXPECT_EQ(game.form.rules().pieceY, movedY);
+    EXPECT_EQ(game.form.Rules().pieceX, movedX);
+    EXPECT_EQ(game.form.Rules().pieceY, movedY);
 
     // Game over enables it again; while the "Game Over" box is open, Start waits as a click on it would.
-    game.form.rules().gameActive = false;
+    game.form.Rules().gameActive = false;
     game.form.SwitchControlsForGameOver();
     int clicksWithTheBoxOpen = -1;
     {
@@ -139,10 +139,10 @@ TEST(PadOnTheMainWindow, StartClicksTheStartButtonOnlyWhileItIsEnabledShownAndNo
         game.form.ShowGameOverMessage();
     }
     EXPECT_EQ(clicksWithTheBoxOpen, 1);
-    EXPECT_FALSE(game.form.rules().gameActive);
+    EXPECT_FALSE(game.form.Rules().gameActive);
     Feed(mapper, game.form, start);
     EXPECT_EQ(clicks.count(), 2);
-    EXPECT_TRUE(game.form.rules().gameActive);
+    EXPECT_TRUE(game.form.Rules().gameActive);
 }
 
 // A virtual pad attached inside SDL stands for a pad plugged in: the same controller events and mapping database.

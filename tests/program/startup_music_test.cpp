@@ -67,7 +67,7 @@ TEST(StartupMusicTest, PlaysTheFileBesideItOrStartsSilentlyWithoutIt) {
 
         test_support::ScriptedClock clock({99});
         Program program(clock);
-        const TAudioObject* audio = program.Form1->audioObject();
+        const TAudioObject* audio = program.Form1->AudioObject();
         ASSERT_NE(audio, nullptr);
         EXPECT_EQ(audio->GetLength() > 0, music.plays);
         EXPECT_EQ(audio->playState == TAudioEngine::statePlaying, music.plays);
@@ -79,7 +79,7 @@ TEST(StartupMusicTest, PlaysTheFileBesideItOrStartsSilentlyWithoutIt) {
             QTest::mouseClick(program.Form1->closeimage, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
         });
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(program.Form1->audioObject(), nullptr);
+        EXPECT_EQ(program.Form1->AudioObject(), nullptr);
         ASSERT_TRUE(QDir::setCurrent(startFolder));
     }
 }

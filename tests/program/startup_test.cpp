@@ -56,7 +56,7 @@ TEST_F(StartupTest, CreatesTheWindowsInOrderAndStartsTheMusicBeforeAnyIsShown) {
     const std::vector<std::string> calls = bassfake::callTexts();
     EXPECT_TRUE(Contains(calls, R"(BASS_MusicLoad(0, ".\game.mus")")) << "music opened from the current folder";
     EXPECT_TRUE(Contains(calls, "BASS_MusicPlay(7)"));
-    EXPECT_FALSE(program.Form1->rules().gameActive);
+    EXPECT_FALSE(program.Form1->Rules().gameActive);
 
     const TitleState& state = program.titleState;
     EXPECT_EQ(state.torvaneTop, -150);
@@ -126,7 +126,7 @@ TEST_F(StartupTest, ClosePictureDuringAGameStopsTheMusicAndEndsTheProgram) {
     const int status = RunProgramWith(program, [&] {
         PressKeyInTitle(program);
         program.Form1->Button3Click();
-        ASSERT_TRUE(program.Form1->rules().gameActive);
+        ASSERT_TRUE(program.Form1->Rules().gameActive);
         bassfake::ClearCalls();
         QTest::mouseClick(program.Form1->closeimage, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     });
@@ -136,7 +136,7 @@ TEST_F(StartupTest, ClosePictureDuringAGameStopsTheMusicAndEndsTheProgram) {
     EXPECT_EQ(callsAtEnd.front(), "BASS_ChannelStop(7)") << "the music stops first";
     EXPECT_TRUE(Contains(callsAtEnd, "BASS_Free()")) << "and the audio object is released before the end";
     EXPECT_FALSE(mainWindowVisibleAtEnd);
-    EXPECT_EQ(program.Form1->audioObject(), nullptr);
+    EXPECT_EQ(program.Form1->AudioObject(), nullptr);
 }
 
 TEST_F(StartupTest, WindowSystemCloseOfTheTitleWindowEndsTheProgramWithoutTheCloseHandler) {
@@ -146,7 +146,7 @@ TEST_F(StartupTest, WindowSystemCloseOfTheTitleWindowEndsTheProgramWithoutTheClo
         CloseByWindowSystem(*program.titlefrm);
     });
     EXPECT_EQ(status, 0);
-    EXPECT_NE(program.Form1->audioObject(), nullptr) << "the main window's close handler did not run";
+    EXPECT_NE(program.Form1->AudioObject(), nullptr) << "the main window's close handler did not run";
 }
 
 TEST_F(StartupTest, WindowSystemCloseOfTheMainWindowLeavesTheProgramRunningSilently) {
@@ -160,7 +160,7 @@ TEST_F(StartupTest, WindowSystemCloseOfTheMainWindowLeavesTheProgramRunningSilen
         EXPECT_TRUE(program.titlefrm->isVisible());
         EXPECT_FALSE(program.application.Terminated());
         EXPECT_TRUE(Contains(bassfake::callTexts(), "BASS_ChannelStop(7)"));
-        EXPECT_EQ(program.Form1->audioObject(), nullptr);
+        EXPECT_EQ(program.Form1->AudioObject(), nullptr);
 
         // Nothing reaches the released audio object: not the title-picture timer, not a second close.
         bassfake::ClearCalls();

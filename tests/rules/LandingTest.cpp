@@ -13,12 +13,12 @@ using namespace rules_test;
 
 // Row k holds one cell, in a column and with a code of its own, so moved rows can be told apart.
 void MarkRow(TWell& well, const int row) {
-    well.cell((row - 1) % 10 + 1, row) = static_cast<std::uint8_t>((row - 1) % 7 + 1);
+    well.Cell((row - 1) % 10 + 1, row) = static_cast<std::uint8_t>((row - 1) % 7 + 1);
 }
 
 void FillRow(TWell& well, const int row) {
     for (int column = 1; column <= 10; ++column) {
-        well.cell(column, row) = static_cast<std::uint8_t>((row + column) % 7 + 1);
+        well.Cell(column, row) = static_cast<std::uint8_t>((row + column) % 7 + 1);
     }
 }
 
@@ -132,7 +132,7 @@ TEST(Landing, TheTestPatternTwelveRowsGoAtTheNextLandingForNoPoints) {
     f.rules.score = 125;
     f.rules.lines = 2;
     for (int row = 12; row <= 23; ++row) {
-        f.rules.well.cell(1, row) = 3;
+        f.rules.well.Cell(1, row) = 3;
     }
     PlaceFalling(f.rules, Shape(7), 5, 2);  // above row 12
     f.rules.FillTestPattern();
@@ -155,7 +155,7 @@ TEST(TopZoneOccupied, LooksAtRowsOneToThreeOnly) {
                          Case{10, 24, false}}) {
         RulesFixture f;
         if (c.column != 0) {
-            f.rules.well.cell(c.column, c.row) = 6;
+            f.rules.well.Cell(c.column, c.row) = 6;
         }
         EXPECT_EQ(f.rules.TopZoneOccupied(), c.occupied) << c.column << "," << c.row;
     }
@@ -206,7 +206,7 @@ TEST(EndGame, SwitchesControlsThenFillsCellByCellFromTheBottomThenShowsTheMessag
     EXPECT_EQ(OccupiedCells(f.rules.well), 240);
     for (int column = 1; column <= 10; ++column) {
         for (int row = 1; row <= 24; ++row) {
-            EXPECT_EQ(f.rules.well.cell(column, row), before.cell(column, row) != 0 ? before.cell(column, row) : 7);
+            EXPECT_EQ(f.rules.well.Cell(column, row), before.Cell(column, row) != 0 ? before.Cell(column, row) : 7);
         }
     }
     EXPECT_EQ(f.rules.score, 312);
@@ -224,8 +224,8 @@ TEST(EndGame, SwitchesControlsThenFillsCellByCellFromTheBottomThenShowsTheMessag
     std::size_t draw = 0;
     for (int row = 24; row >= 1; --row) {
         for (int column = 1; column <= 10; ++column) {
-            if (expected.cell(column, row) == 0) {
-                expected.cell(column, row) = 7;
+            if (expected.Cell(column, row) == 0) {
+                expected.Cell(column, row) = 7;
                 ASSERT_LT(draw, f.presentation.drawnWells.size());
                 EXPECT_EQ(f.presentation.drawnWells[draw], expected) << "cell " << column << "," << row;
                 ++draw;

@@ -57,7 +57,7 @@ TEST(Placement, OnlyThePiecesOwnCellsAreTested) {
     SetRow(f.rules.well, 13, "...7.7....");
     SetRow(f.rules.well, 14, ".......7..");
     EXPECT_TRUE(f.rules.PieceFits(4, 10)) << "cells beside the bump and right of the base are free to be occupied";
-    f.rules.well.cell(5, 13) = 2;
+    f.rules.well.Cell(5, 13) = 2;
     EXPECT_FALSE(f.rules.PieceFits(4, 10));
 }
 
@@ -107,12 +107,12 @@ TEST(Moves, SidewaysIntoAnObstacleIsRefusedAndNeverLands) {
         RulesFixture f;
         f.rules.ResetWell();
         f.rules.nextPiece = Shape(6);
-        f.rules.well.cell(c.obstacleColumn, 23) = 5;
+        f.rules.well.Cell(c.obstacleColumn, 23) = 5;
         PlaceFalling(f.rules, Shape(2), 4, 19);
         c.right ? f.rules.MoveRight() : f.rules.MoveLeft();
         EXPECT_EQ(f.rules.pieceX, c.expectedX) << (c.right ? "right" : "left") << " past " << c.obstacleColumn;
         EXPECT_EQ(f.rules.pieceY, 19);
-        EXPECT_EQ(f.rules.well.cell(c.obstacleColumn, 23), 5);
+        EXPECT_EQ(f.rules.well.Cell(c.obstacleColumn, 23), 5);
         EXPECT_EQ(OccupiedCells(f.rules.well), 10 + 1 + 4);
         EXPECT_EQ(f.rules.nextPiece, Shape(6)) << "no landing";
         EXPECT_TRUE(f.presentation.calls.empty());
@@ -166,7 +166,7 @@ TEST(RotateCurrent, KeepsTheBottomRowAndLeftColumnAndIsPushedOffTheRightWall) {
         RulesFixture f;
         f.rules.ResetWell();
         if (c.obstacleColumn != 0) {
-            f.rules.well.cell(c.obstacleColumn, c.obstacleRow) = 6;
+            f.rules.well.Cell(c.obstacleColumn, c.obstacleRow) = 6;
         }
         PlaceFalling(f.rules, c.piece, c.x, 15);
         f.rules.workPiece = c.piece;
@@ -182,7 +182,7 @@ TEST(RotateCurrent, KeepsTheBottomRowAndLeftColumnAndIsPushedOffTheRightWall) {
         RulesFixture reference;
         reference.rules.ResetWell();
         if (c.obstacleColumn != 0) {
-            reference.rules.well.cell(c.obstacleColumn, c.obstacleRow) = 6;
+            reference.rules.well.Cell(c.obstacleColumn, c.obstacleRow) = 6;
         }
         PlaceFalling(reference.rules, f.rules.currentPiece, c.expectedX, 15);
         EXPECT_EQ(f.rules.well, reference.rules.well) << c.name;
@@ -242,8 +242,8 @@ TEST(HardDrop, WritesAtOffsetOneOverTheStackWhenOffsetTwoDoesNotFit) {
         SetRow(f.rules.well, 5, "...3.3....");  // lies under offset 1 and is overwritten
         PlaceFalling(f.rules, c.piece, 4, 12);
         f.rules.HardDrop();
-        EXPECT_EQ(f.rules.well.cell(4, 5), 1) << c.name;
-        EXPECT_EQ(f.rules.well.cell(4, 6), 5) << c.name;
+        EXPECT_EQ(f.rules.well.Cell(4, 5), 1) << c.name;
+        EXPECT_EQ(f.rules.well.Cell(4, 6), 5) << c.name;
         EXPECT_EQ(f.rules.gameActive, !c.endsGame) << c.name;
         EXPECT_EQ(f.presentation.Count(Call::ShowGameOverMessage), c.endsGame ? 1 : 0) << c.name;
         if (!c.endsGame) {
@@ -281,7 +281,7 @@ TEST(FirstPiece, MovesAndTurnsAboveTheWellByItsCellsInsideAlone) {
     EXPECT_EQ(RowText(f.rules.well, 1), "..1.......");
     EXPECT_EQ(RowText(f.rules.well, 2), "..1.......");
     EXPECT_EQ(RowText(f.rules.well, 3), "7777777777");
-    f.rules.well.cell(2, 1) = 4;
+    f.rules.well.Cell(2, 1) = 4;
     f.rules.MoveLeft();
     EXPECT_EQ(f.rules.pieceX, 3) << "a cell inside the well blocks";
 }

@@ -82,7 +82,7 @@ public:
     }
     static bool AllGrey(const TWell& well, const int row) {
         for (int column = 1; column <= 10; ++column) {
-            if (well.cell(column, row) != 7) {
+            if (well.Cell(column, row) != 7) {
                 return false;
             }
         }
@@ -93,7 +93,7 @@ public:
         int gaps = 0;
         for (int column = 1; column <= 10; ++column) {
             for (int row = 2; row <= 23; ++row) {
-                gaps += well_.cell(column, row) == 0 && well_.cell(column, row - 1) != 0 ? 1 : 0;
+                gaps += well_.Cell(column, row) == 0 && well_.Cell(column, row - 1) != 0 ? 1 : 0;
             }
         }
         return gaps;
@@ -103,7 +103,7 @@ public:
         for (int row = 1; row <= 23; ++row) {
             int cells = 0;
             for (int column = 1; column <= 10; ++column) {
-                cells += well_.cell(column, row) != 0 ? 1 : 0;
+                cells += well_.Cell(column, row) != 0 ? 1 : 0;
             }
             full += cells == 10 ? 1 : 0;
         }
@@ -117,8 +117,8 @@ private:
             for (int j = 1; j <= 4; ++j) {
                 const int column = x + i - 1;
                 const int row = y + j;
-                if (piece_.cell(i, j) != 0 && column >= 1 && column <= 10 && row >= 1 && row <= 24) {
-                    f(well_.cell(column, row), piece_.cell(i, j));
+                if (piece_.Cell(i, j) != 0 && column >= 1 && column <= 10 && row >= 1 && row <= 24) {
+                    f(well_.Cell(column, row), piece_.Cell(i, j));
                 }
             }
         }
@@ -215,7 +215,7 @@ private:
     static int Width(const TPieceMatrix& matrix) {
         for (int column = 4; column >= 2; --column) {
             for (int row = 1; row <= 4; ++row) {
-                if (matrix.cell(column, row) != 0) {
+                if (matrix.Cell(column, row) != 0) {
                     return column;
                 }
             }
@@ -227,16 +227,16 @@ private:
         TPieceMatrix turned;
         for (int column = 1; column <= 4; ++column) {
             for (int row = 1; row <= 4; ++row) {
-                turned.cell(5 - row, column) = matrix.cell(column, row);
+                turned.Cell(5 - row, column) = matrix.Cell(column, row);
             }
         }
         for (int shift = 0; shift < 3 && (turned.bytes[3] | turned.bytes[7] | turned.bytes[11] | turned.bytes[15]) == 0;
              ++shift) {
             for (int column = 1; column <= 4; ++column) {
                 for (int row = 4; row >= 2; --row) {
-                    turned.cell(column, row) = turned.cell(column, row - 1);
+                    turned.Cell(column, row) = turned.Cell(column, row - 1);
                 }
-                turned.cell(column, 1) = 0;
+                turned.Cell(column, 1) = 0;
             }
         }
         return turned;

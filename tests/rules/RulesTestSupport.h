@@ -36,7 +36,7 @@ inline TPieceMatrix MatrixFromText(const std::array<const char*, 4>& rows) {
     for (int row = 1; row <= 4; ++row) {
         for (int column = 1; column <= 4; ++column) {
             const char c = rows[row - 1][column - 1];
-            matrix.cell(column, row) = c == '.' ? 0 : static_cast<std::uint8_t>(c - '0');
+            matrix.Cell(column, row) = c == '.' ? 0 : static_cast<std::uint8_t>(c - '0');
         }
     }
     return matrix;
@@ -46,7 +46,7 @@ inline std::string MatrixText(const TPieceMatrix& matrix) {
     std::string text;
     for (int row = 1; row <= 4; ++row) {
         for (int column = 1; column <= 4; ++column) {
-            const std::uint8_t code = matrix.cell(column, row);
+            const std::uint8_t code = matrix.Cell(column, row);
             text += code == 0 ? '.' : static_cast<char>('0' + code);
         }
         text += '\n';
@@ -58,14 +58,14 @@ inline std::string MatrixText(const TPieceMatrix& matrix) {
 inline void SetRow(TWell& well, const int row, const char* text) {
     for (int column = 1; column <= TWell::kColumns; ++column) {
         const char c = text[column - 1];
-        well.cell(column, row) = c == '.' ? 0 : static_cast<std::uint8_t>(c - '0');
+        well.Cell(column, row) = c == '.' ? 0 : static_cast<std::uint8_t>(c - '0');
     }
 }
 
 inline std::string RowText(const TWell& well, const int row) {
     std::string text;
     for (int column = 1; column <= TWell::kColumns; ++column) {
-        const std::uint8_t code = well.cell(column, row);
+        const std::uint8_t code = well.Cell(column, row);
         text += code == 0 ? '.' : static_cast<char>('0' + code);
     }
     return text;
@@ -102,7 +102,7 @@ inline TPieceMatrix Shape(const int shape) {
     for (int column = 1; column <= 4; ++column) {
         for (int k = 0; k < 2; ++k) {
             if (kRows[shape - 1][k][column - 1] == 'X') {
-                matrix.cell(column, 3 + k) = static_cast<std::uint8_t>(shape);
+                matrix.Cell(column, 3 + k) = static_cast<std::uint8_t>(shape);
             }
         }
     }
@@ -116,7 +116,7 @@ inline std::string PieceMatrixFault(const TPieceMatrix& matrix) {
     bool inRow4 = false;
     for (int column = 1; column <= 4; ++column) {
         for (int row = 1; row <= 4; ++row) {
-            const std::uint8_t cell = matrix.cell(column, row);
+            const std::uint8_t cell = matrix.Cell(column, row);
             if (cell == 0) {
                 continue;
             }

@@ -13,7 +13,7 @@ TEST(Grids, StoreCellsColumnByColumn) {
     };
     for (const Case c : {Case{1, 1, 0}, Case{1, 24, 23}, Case{2, 1, 24}, Case{4, 5, 76}, Case{10, 24, 239}}) {
         TWell well;
-        well.cell(c.column, c.row) = 9;
+        well.Cell(c.column, c.row) = 9;
         EXPECT_EQ(well.bytes[c.wellByte], 9) << c.column << "," << c.row;
         EXPECT_EQ(OccupiedCells(well), 1);
     }
@@ -23,7 +23,7 @@ TEST(Grids, StoreCellsColumnByColumn) {
     for (const MatrixCase c :
          {MatrixCase{1, 1, 0}, MatrixCase{1, 4, 3}, MatrixCase{2, 1, 4}, MatrixCase{3, 2, 9}, MatrixCase{4, 4, 15}}) {
         TPieceMatrix matrix;
-        matrix.cell(c.column, c.row) = 5;
+        matrix.Cell(c.column, c.row) = 5;
         EXPECT_EQ(matrix.bytes[c.matrixByte], 5) << c.column << "," << c.row;
     }
     EXPECT_EQ(sizeof(TWell), 240u);

@@ -78,7 +78,7 @@ std::string FirstWrongWellCell(QWidget& window, const Tsprite& sprite, const TWe
     for (int column = 1; column <= TWell::kColumns; ++column) {
         for (int row = 5; row <= TWell::kRows; ++row) {
             if (shown.copy(WellCellRect(column, row)) !=
-                ExpectedWellCell(sprite, column, row, well.cell(column, row))) {
+                ExpectedWellCell(sprite, column, row, well.Cell(column, row))) {
                 return std::to_string(column) + "," + std::to_string(row);
             }
         }

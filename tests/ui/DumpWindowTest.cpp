@@ -16,7 +16,7 @@ QStringList MemoLines(const TForm2& form2) {
 QString WellRow(const TWell& well, int row) {
     QString line;
     for (int column = 1; column <= TWell::kColumns; ++column) {
-        line += QString::number(well.cell(column, row));
+        line += QString::number(well.Cell(column, row));
     }
     return line;
 }
@@ -48,7 +48,7 @@ TEST(DumpWindow, ShowsThePieceInTheHiddenRows) {
     EXPECT_EQ(lines[1], QStringLiteral("0000400000"));
     EXPECT_EQ(lines[2], QStringLiteral("0004440000"));
     for (int row = 1; row <= 24; ++row) {
-        EXPECT_EQ(lines[row - 1], WellRow(game.form.rules().well, row)) << "row " << row;
+        EXPECT_EQ(lines[row - 1], WellRow(game.form.Rules().well, row)) << "row " << row;
     }
 }
 
@@ -73,7 +73,7 @@ TEST(DumpWindow, LinesTheMemoLacksAreSkippedAndLinesPastTheWellKept) {
     TWell well;
     for (int column = 1; column <= TWell::kColumns; ++column) {
         for (int row = 1; row <= TWell::kRows; ++row) {
-            well.cell(column, row) = static_cast<std::uint8_t>((column + row) % 8);
+            well.Cell(column, row) = static_cast<std::uint8_t>((column + row) % 8);
         }
     }
     const struct {

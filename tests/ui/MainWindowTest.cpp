@@ -108,7 +108,7 @@ std::pair<int, int> LimeColumns(const QImage& shown, QRect rect) {
 TWell ResetWell() {
     TWell well;
     for (int column = 1; column <= TWell::kColumns; ++column) {
-        well.cell(column, TWell::kFloorRow) = kGrey;
+        well.Cell(column, TWell::kFloorRow) = kGrey;
     }
     return well;
 }
@@ -124,7 +124,7 @@ void ExpectPreviewShows(GameWindow& game, const TPieceMatrix& queued, CellLook e
     for (int column = 1; column <= 4; ++column) {
         for (int row = 1; row <= 4; ++row) {
             const QRect cell = PreviewCellRect(column, row);
-            const std::uint8_t code = queued.cell(column, row);
+            const std::uint8_t code = queued.Cell(column, row);
             for (int y = 0; y < 20; ++y) {
                 for (int x = 0; x < 20; ++x) {
                     const QRgb under = panel.pixel(cell.x() - 24 + x, cell.y() - 200 + y);
@@ -204,7 +204,7 @@ TEST(MainWindowDrawing, StartShowsTheBoardWithItsFloorAndZeroCounters) {
     const QImage designed = DesignedWindow(QStringLiteral("title1"), QStringLiteral("0"), QStringLiteral("0"));
     EXPECT_EQ(DifferingPixels(Snapshot(game.form), designed, {kButton3Rect, kWellRect, kPreviewRect}), 0);
 
-    EXPECT_TRUE(game.form.rules().gameActive);
+    EXPECT_TRUE(game.form.Rules().gameActive);
     EXPECT_TRUE(game.form.KeyPreview);
     EXPECT_FALSE(game.form.Button3->isEnabled());
     EXPECT_FALSE(game.form.Button1->isEnabled());
@@ -222,7 +222,7 @@ TEST(MainWindowDrawing, TheFirstPieceShowsAfterFiveGravitySteps) {
     game.form.movetimerTimer();
     TWell expected = ResetWell();
     for (const int column : {4, 5, 6}) {
-        expected.cell(column, 5) = 4;  // the bottom row of the piece; its top cell is still in row 4
+        expected.Cell(column, 5) = 4;  // the bottom row of the piece; its top cell is still in row 4
     }
     EXPECT_EQ(FirstWrongWellCell(game.form, game.sprite, expected), "");
 }
@@ -235,8 +235,8 @@ TEST(MainWindowDrawing, CountersAreRightAlignedAndCentred) {
     for (const auto& counters : cases) {
         GameWindow game;
         game.StartWith({4, 2});
-        game.form.rules().score = counters.score;
-        game.form.rules().lines = counters.lines;
+        game.form.Rules().score = counters.score;
+        game.form.Rules().lines = counters.lines;
         game.form.DrawWell();
         const QString score = QString::number(counters.score);
         const QString lines = QString::number(counters.lines);
@@ -271,9 +271,9 @@ TEST(MainWindowDrawing, PreviewShowsOnlyTheQueuedPiece) {
         SCOPED_TRACE(scenario.name);
         GameWindow game;
         game.StartWith({scenario.current, scenario.queued, scenario.following});
-        ExpectPreviewShows(game, game.form.rules().nextPiece, scenario.emptyAtStart);
+        ExpectPreviewShows(game, game.form.Rules().nextPiece, scenario.emptyAtStart);
         game.form.FormKeyDown(kVirtualKeyUp);  // lands the piece: the queued one enters, a new one is queued
-        ExpectPreviewShows(game, game.form.rules().nextPiece, scenario.emptyAfterLanding);
+        ExpectPreviewShows(game, game.form.Rules().nextPiece, scenario.emptyAfterLanding);
     }
 }
 
@@ -310,21 +310,21 @@ TEST(MainWindowKeys, EachKeyRunsItsOperationAndRedraws) {
             game.form.movetimerTimer();
         }
         // A score the window has not shown yet: only a redraw puts it on screen.
-        game.form.rules().score = 4321;
+        game.form.Rules().score = 4321;
         test_support::ScriptedClock clock({test_support::CounterForShape(4)});
         RuntimeRandom random(clock);
         test_support::RecordingPresentation presentation;
         GameRules reference(presentation, random);
-        static_cast<GameState&>(reference) = game.form.rules();
+        static_cast<GameState&>(reference) = game.form.Rules();
         key.operation(reference);
 
         QTest::keyClick(game.form.windowHandle(), key.key, key.modifiers);
 
-        EXPECT_TRUE(static_cast<const GameState&>(game.form.rules()) == reference) << "the state as a whole";
+        EXPECT_TRUE(static_cast<const GameState&>(game.form.Rules()) == reference) << "the state as a whole";
         // The parts a key moves, on their own for a failure that says where.
-        EXPECT_EQ(game.form.rules().well, reference.well);
-        EXPECT_EQ(game.form.rules().pieceX, reference.pieceX);
-        EXPECT_EQ(game.form.rules().pieceY, reference.pieceY);
+        EXPECT_EQ(game.form.Rules().well, reference.well);
+        EXPECT_EQ(game.form.Rules().pieceX, reference.pieceX);
+        EXPECT_EQ(game.form.Rules().pieceY, reference.pieceY);
         EXPECT_EQ(FirstWrongWellCell(game.form, game.sprite, reference.well), "");
         EXPECT_EQ(game.form.scorebox->text(), QStringLiteral("4321"));
     }
@@ -332,15 +332,15 @@ TEST(MainWindowKeys, EachKeyRunsItsOperationAndRedraws) {
 
 TEST(MainWindowKeys, KeysBeforeStartChangeAndRedrawNothing) {
     GameWindow game;
-    game.form.rules().score = 77;  // would show if anything redrew
-    const TWell before = game.form.rules().well;
+    game.form.Rules().score = 77;  // would show if anything redrew
+    const TWell before = game.form.Rules().well;
     for (const int key : {kVirtualKeyLeft, kVirtualKeyRight, kVirtualKeyDown, kVirtualKeyUp, kVirtualKeyReturn,
                           kVirtualKeySpace, int('A'), kVirtualKeyNone}) {
         game.form.FormKeyDown(key);
-        EXPECT_EQ(game.form.rules().well, before) << "key " << key;
+        EXPECT_EQ(game.form.Rules().well, before) << "key " << key;
         EXPECT_EQ(game.form.scorebox->text(), QStringLiteral("1000000")) << "key " << key;
     }
-    EXPECT_FALSE(game.form.rules().gameActive);
+    EXPECT_FALSE(game.form.Rules().gameActive);
 }
 
 TEST(MainWindowKeys, EnterAndSpaceOnTheFocusedStartButtonStartAGame) {
@@ -362,13 +362,13 @@ TEST(MainWindowKeys, EnterAndSpaceOnTheFocusedStartButtonStartAGame) {
 
         QTest::keyClick(game.form.windowHandle(), press.key, press.modifiers);
 
-        EXPECT_TRUE(game.form.rules().gameActive);
+        EXPECT_TRUE(game.form.Rules().gameActive);
         EXPECT_FALSE(game.form.Button3->isEnabled());
         EXPECT_TRUE(game.form.movetimer->isActive());
         EXPECT_EQ(FirstWrongWellCell(game.form, game.sprite, ResetWell()), "");
         // The window itself now takes the keys: Left moves the piece, which starts in column 4.
         QTest::keyClick(game.form.windowHandle(), Qt::Key_Left);
-        EXPECT_EQ(game.form.rules().pieceX, 3);
+        EXPECT_EQ(game.form.Rules().pieceX, 3);
     }
 }
 
@@ -391,40 +391,40 @@ TEST(MainWindowGame, AWholeGameEndsInGreyAndStartsAgain) {
 
     game.StartWith({4, 4, 4});
     int moves = 0;
-    for (; game.form.rules().gameActive && moves < 500; ++moves) {
+    for (; game.form.Rules().gameActive && moves < 500; ++moves) {
         if (moves % 3 == 2) {
             QTest::keyClick(game.form.windowHandle(), Qt::Key_Up);
         } else {
             game.form.movetimerTimer();
         }
     }
-    ASSERT_FALSE(game.form.rules().gameActive) << "still running after " << moves << " moves";
+    ASSERT_FALSE(game.form.Rules().gameActive) << "still running after " << moves << " moves";
     EXPECT_EQ(boxes, 1);
-    for (const std::uint8_t code : game.form.rules().well.bytes) {
+    for (const std::uint8_t code : game.form.Rules().well.bytes) {
         ASSERT_NE(code, 0);
     }
-    EXPECT_EQ(FirstWrongWellCell(game.form, game.sprite, game.form.rules().well), "");
-    EXPECT_EQ(game.form.scorebox->text(), QString::number(game.form.rules().score));
-    EXPECT_EQ(game.form.linesbox->text(), QString::number(game.form.rules().lines));
+    EXPECT_EQ(FirstWrongWellCell(game.form, game.sprite, game.form.Rules().well), "");
+    EXPECT_EQ(game.form.scorebox->text(), QString::number(game.form.Rules().score));
+    EXPECT_EQ(game.form.linesbox->text(), QString::number(game.form.Rules().lines));
     EXPECT_FALSE(game.form.Button1->isVisibleTo(&game.form));
 
     // Back in the window, the Start button has the focus again, so Space starts the next game.
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == game.form.Button3; }, 2000));
     game.ScriptShapes({5, 6, 1});
     QTest::keyClick(game.form.windowHandle(), Qt::Key_Space);
-    ASSERT_TRUE(game.form.rules().gameActive);
+    ASSERT_TRUE(game.form.Rules().gameActive);
     EXPECT_EQ(FirstWrongWellCell(game.form, game.sprite, ResetWell()), "");
-    EXPECT_EQ(game.form.rules().well, ResetWell());
+    EXPECT_EQ(game.form.Rules().well, ResetWell());
     EXPECT_EQ(game.form.scorebox->text(), QStringLiteral("0"));
     EXPECT_EQ(game.form.linesbox->text(), QStringLiteral("0"));
-    ExpectPreviewShows(game, game.form.rules().nextPiece, CellLook::Panel);
+    ExpectPreviewShows(game, game.form.Rules().nextPiece, CellLook::Panel);
     EXPECT_TRUE(game.form.movetimer->isActive());
     EXPECT_EQ(game.form.movetimer->interval(), 500);
     for (int step = 0; step < 5; ++step) {
         game.form.movetimerTimer();
     }
-    EXPECT_EQ(game.form.rules().pieceY, 1);
-    EXPECT_EQ(FirstWrongWellCell(game.form, game.sprite, game.form.rules().well), "");
+    EXPECT_EQ(game.form.Rules().pieceY, 1);
+    EXPECT_EQ(FirstWrongWellCell(game.form, game.sprite, game.form.Rules().well), "");
     EXPECT_NE(FirstWrongWellCell(game.form, game.sprite, ResetWell()), "") << "the new piece should show";
     EXPECT_EQ(boxes, 1);
 }
@@ -434,9 +434,9 @@ TEST(MainWindowLifeCycle, ClosePictureStopsTheMusicAndClosesBothWindows) {
     game.principal.show();
     game.form.show();
     game.StartWith({4, 2});
-    ASSERT_NE(game.form.audioObject(), nullptr);
+    ASSERT_NE(game.form.AudioObject(), nullptr);
     game.form.closeimageClick();
-    EXPECT_EQ(game.form.audioObject(), nullptr);
+    EXPECT_EQ(game.form.AudioObject(), nullptr);
     EXPECT_FALSE(game.form.isVisible());
     EXPECT_FALSE(game.principal.isVisible());
 }
@@ -448,13 +448,13 @@ TEST(MainWindowLifeCycle, WindowSystemCloseHidesAndTheReleasedPlayerIsNeverReach
     game.form.close();
     EXPECT_FALSE(game.form.isVisible());
     EXPECT_TRUE(game.principal.isVisible());
-    EXPECT_EQ(game.form.audioObject(), nullptr);
+    EXPECT_EQ(game.form.AudioObject(), nullptr);
     // The title timer goes on, and the window can be shown and closed again.
     game.form.titletimerTimer();
     game.form.show();
     game.form.close();
     game.form.FormClose();
-    EXPECT_EQ(game.form.audioObject(), nullptr);
+    EXPECT_EQ(game.form.AudioObject(), nullptr);
     EXPECT_TRUE(game.principal.isVisible());
 }
 

@@ -77,7 +77,7 @@ TEST_F(MusicFolder, StartsAgainOnceTheEngineHasStoppedItAtItsEnd) {
     constexpr int kBoundMs = 30000;
     ASSERT_TRUE(WriteWave(MusicPath(), kLengthMs));
     GameWindow game;
-    TAudioObject* const audio = game.form.audioObject();
+    TAudioObject* const audio = game.form.AudioObject();
     ASSERT_NE(audio, nullptr);
     ASSERT_EQ(audio->playState, TAudioEngine::statePlaying);
     EXPECT_NEAR(audio->GetLength(), kLengthMs, 2);
@@ -111,7 +111,7 @@ TEST_F(MusicFolder, WithoutAPlayableFileEachTickTriesAgain) {
             file.write(music.content);
         }
         GameWindow game;
-        TAudioObject* const audio = game.form.audioObject();
+        TAudioObject* const audio = game.form.AudioObject();
         ASSERT_NE(audio, nullptr);
         EXPECT_EQ(audio->channel, 0u);
         EXPECT_EQ(audio->GetPosition(), 0);

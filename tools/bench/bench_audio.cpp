@@ -92,7 +92,7 @@ void BM_MusicSecond(benchmark::State& state) {
         band.SetParameters(BassParamEq{kCentresHz[i], 3.0f, 0.0f});
         channel.effects.emplace_back(static_cast<BassFx>(i + 2), band);
     }
-    Channel& playing = mixer.channels().emplace(1, std::move(channel)).first->second;
+    Channel& playing = mixer.Channels().emplace(1, std::move(channel)).first->second;
     std::vector<float> block(2 * kMixBlockFrames);
     for (auto _ : state) {
         OneSecond([&](std::size_t frames) {

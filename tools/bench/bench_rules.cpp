@@ -18,7 +18,7 @@ public:
 TPieceMatrix FlatLine() {
     TPieceMatrix line;
     for (int column = 1; column <= 4; ++column) {
-        line.cell(column, 4) = 1;
+        line.Cell(column, 4) = 1;
     }
     return line;
 }
@@ -26,7 +26,7 @@ TPieceMatrix FlatLine() {
 TPieceMatrix UprightLine() {
     TPieceMatrix line;
     for (int row = 1; row <= 4; ++row) {
-        line.cell(1, row) = 1;
+        line.Cell(1, row) = 1;
     }
     return line;
 }
@@ -64,7 +64,7 @@ void BM_LandingWithFourRowClear(benchmark::State& state) {
     rules.StartGame();
     for (int row = 20; row <= 23; ++row) {
         for (int column = 1; column <= 9; ++column) {
-            rules.well.cell(column, row) = 3;
+            rules.well.Cell(column, row) = 3;
         }
     }
     rules.currentPiece = UprightLine();
@@ -102,7 +102,7 @@ void BM_HardDrop(benchmark::State& state) {
         rules.HardDrop();
     }
     benchmark::DoNotOptimize(rules.well);
-    if (rules.well.cell(4, 23) != 1 || !rules.gameActive) {
+    if (rules.well.Cell(4, 23) != 1 || !rules.gameActive) {
         state.SkipWithError("the drop did not reach the floor");
     }
 }

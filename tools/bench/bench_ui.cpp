@@ -59,11 +59,11 @@ struct Bench {
 
     // A well in mid-game: the floor and a ragged stack of pieces in the lower half.
     void MidGameWell() {
-        GameRules& rules = form.rules();
+        GameRules& rules = form.Rules();
         rules.ResetWell();
         for (int column = 1; column <= TWell::kColumns; ++column) {
             for (int row = 14 + column % 4; row < TWell::kFloorRow; ++row) {
-                rules.well.cell(column, row) = static_cast<std::uint8_t>(1 + (column + row) % 7);
+                rules.well.Cell(column, row) = static_cast<std::uint8_t>(1 + (column + row) % 7);
             }
         }
         rules.score = 123456;
@@ -116,7 +116,7 @@ void BM_GameOverFill(benchmark::State& state) {
         const long redrawsBefore = bench.form.redraws;
         const long paintsBefore = bench.form.paints;
         state.ResumeTiming();
-        bench.form.rules().EndGame();
+        bench.form.Rules().EndGame();
         state.PauseTiming();
         redraws += bench.form.redraws - redrawsBefore;
         paints += bench.form.paints - paintsBefore;

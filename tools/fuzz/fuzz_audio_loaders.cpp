@@ -25,7 +25,7 @@ void AddChannel(Mixer& mixer, BassHandle handle, std::unique_ptr<ChannelSource> 
         eq.SetParameters(BassParamEq{kCentresHz[band], 3.0f, band % 2 == 0 ? gainDb : -gainDb});
         channel.effects.emplace_back(static_cast<BassFx>(100 + band), eq);
     }
-    mixer.channels().emplace(handle, std::move(channel));
+    mixer.Channels().emplace(handle, std::move(channel));
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         AddChannel(mixer, 2, std::move(module), -15.0f);
     }
-    if (mixer.channels().empty()) {
+    if (mixer.Channels().empty()) {
         return 0;
     }
     std::vector<float> output(2 * 4096);
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
-    for (const auto& [handle, channel] : mixer.channels()) {
+    for (const auto& [handle, channel] : mixer.Channels()) {
         if (channel.source->PositionBytes() > channel.source->LengthBytes()) {
             __builtin_trap();
         }

@@ -68,7 +68,7 @@ std::uint64_t HeaderChannelFrames(const SF_INFO& info, const StreamPipeline& pip
     if (info.frames <= 0 || info.frames >= SF_COUNT_MAX / 2) {
         return 0;
     }
-    return static_cast<std::uint64_t>(info.frames) * static_cast<std::uint64_t>(pipeline.channelRate()) /
+    return static_cast<std::uint64_t>(info.frames) * static_cast<std::uint64_t>(pipeline.ChannelRate()) /
            static_cast<std::uint64_t>(info.samplerate);
 }
 
@@ -211,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::uint64_t headerFrames = HeaderChannelFrames(info, *pipeline);
-    const double outputPerChannelFrame = static_cast<double>(kOutputRate) / pipeline->channelRate();
+    const double outputPerChannelFrame = static_cast<double>(kOutputRate) / pipeline->ChannelRate();
     auto owned = std::make_unique<StreamDecoder>(file, info.channels, std::move(pipeline), kStreamAheadFrames, false);
     StreamDecoder& decoder = *owned;
     if (!decoder.Start()) {

@@ -199,9 +199,9 @@ void MixASecond(std::unique_ptr<ChannelSource> stream) {
     Channel channel;
     channel.source = std::make_unique<PatientSource>(std::move(stream), Clock::now() + kPlayTime);
     channel.playing = true;
-    ChannelSource& source = *mixer.channels().emplace(1, std::move(channel)).first->second.source;
+    ChannelSource& source = *mixer.Channels().emplace(1, std::move(channel)).first->second.source;
     std::vector<float> output(2 * kMixBlockFrames);
-    for (int rendered = 0; rendered < kOutputRate && mixer.channels().at(1).playing; rendered += kMixBlockFrames) {
+    for (int rendered = 0; rendered < kOutputRate && mixer.Channels().at(1).playing; rendered += kMixBlockFrames) {
         mixer.Render(output.data(), kMixBlockFrames);
         for (const float sample : output) {
             if (!(sample >= -1.0f && sample <= 1.0f)) {

@@ -55,7 +55,7 @@ TEST(EngineConstruction, StartsWithTheDocumentedFields) {
     EXPECT_THAT(object.playlist->lengths, IsEmpty());
     // The watch exists from the start and sleeps until a track is asked for.
     ASSERT_NE(object.watchTimer, nullptr);
-    EXPECT_FALSE(object.watchTimerActive());
+    EXPECT_FALSE(object.WatchTimerActive());
     bassfake::Reset();
 }
 

@@ -80,9 +80,9 @@ protected:
 };
 
 TEST_F(WatchTest, SleepsUntilATrackIsAskedFor) {
-    EXPECT_FALSE(object->watchTimerActive());
+    EXPECT_FALSE(object->WatchTimerActive());
     PlayTrack(2000);
-    EXPECT_TRUE(object->watchTimerActive());
+    EXPECT_TRUE(object->WatchTimerActive());
     EXPECT_EQ(*watch->dueMs, TAudioEngine::kWatchIntervalMs);
 }
 
@@ -113,7 +113,7 @@ TEST_F(WatchTest, StopsWithinAMillisecondOfTheMarginAndWakesRarely) {
         EXPECT_LE(ticks, c.mostTicks);
         EXPECT_EQ(bassfake::callTexts("BASS_ChannelStop").size(), 1u);
         // Ended, nothing can change until the next track: the watch sleeps.
-        EXPECT_FALSE(object->watchTimerActive());
+        EXPECT_FALSE(object->WatchTimerActive());
     }
 }
 
@@ -121,16 +121,16 @@ TEST_F(WatchTest, SleepsWhileStoppedOrOnAnInternetStreamAndWakesForTheNextTrack)
     PlayTrack(60'000);
     RunTicksUntil(1000);
     object->Stop();
-    EXPECT_FALSE(object->watchTimerActive());
+    EXPECT_FALSE(object->WatchTimerActive());
 
     bassfake::script().streamCreateURL.queue.push_back(9);
     object->Play("http://host/radio.ogg");
     RunTicksUntil(2000);
-    EXPECT_FALSE(object->watchTimerActive());
+    EXPECT_FALSE(object->WatchTimerActive());
     EXPECT_EQ(object->playState, TAudioEngine::statePlaying);
 
     PlayTrack(60'000);
-    EXPECT_TRUE(object->watchTimerActive());
+    EXPECT_TRUE(object->WatchTimerActive());
 }
 
 TEST_F(WatchTest, APositionThatStandsStillIsWatchedAtTheLongestSleep) {
@@ -152,12 +152,12 @@ TEST_F(WatchTest, AFailedPlayAfterATrackEndsItOnTheNextTick) {
     bassfake::script().streamCreateFile.queue.push_back(0);
     bassfake::script().musicLoad.queue.push_back(0);
     object->Play("missing.ogg");
-    ASSERT_TRUE(object->watchTimerActive());
+    ASSERT_TRUE(object->WatchTimerActive());
     // The layer reads nothing for handle 0: position 0 and no length.
     bassfake::script().bytes2Seconds = {0.0f, -1.0f};
     RunTicksUntil(200);
     EXPECT_EQ(object->playState, TAudioEngine::stateEnded);
-    EXPECT_FALSE(object->watchTimerActive());
+    EXPECT_FALSE(object->WatchTimerActive());
 }
 
 }  // namespace
