@@ -96,10 +96,10 @@ void Load(const Library wanted) {
     // Local: nothing of it may stand in for another library's names, or for the program's own.
     void* const handle = ::dlopen(kLibraryFiles[wanted], RTLD_NOW | RTLD_LOCAL);
     bool whole = handle != nullptr;
-#define VEXTIL_RESOLVE(library, result, name, parameters, arguments, missing)                       \
-    if (library == wanted && handle != nullptr) {                                                  \
-        functions.name = reinterpret_cast<result(*) parameters>(::dlsym(handle, #name));           \
-        whole = whole && functions.name != nullptr;                                                \
+#define VEXTIL_RESOLVE(library, result, name, parameters, arguments, missing)            \
+    if (library == wanted && handle != nullptr) {                                        \
+        functions.name = reinterpret_cast<result(*) parameters>(::dlsym(handle, #name)); \
+        whole = whole && functions.name != nullptr;                                      \
     }
     VEXTIL_SOUND_FUNCTIONS(VEXTIL_RESOLVE)
 #undef VEXTIL_RESOLVE
@@ -139,7 +139,7 @@ bool LoadSoundLibraries(const SoundLibraries which) {
 extern "C" {
 #define VEXTIL_FORWARD(library, result, name, parameters, arguments, missing) \
     result name parameters {                                                  \
-        const auto function = Loaded(library).name;                                  \
+        const auto function = Loaded(library).name;                           \
         return function != nullptr ? function arguments : missing;            \
     }
 VEXTIL_SOUND_FUNCTIONS(VEXTIL_FORWARD)
