@@ -126,7 +126,7 @@ namespace vextil::audio {
 bool LoadSoundLibraries(const SoundLibraries which) {
     bool whole = true;
     for (const Library library : {kSdl, kOpenmpt, kSndfile, kSamplerate}) {
-        if (which == SoundLibraries::All || (which == SoundLibraries::Modules) == (library == kOpenmpt)) {
+        if (which == SoundLibraries::All || library == kOpenmpt) {
             Loaded(library);
             whole = whole && loadedWhole[library];
         }

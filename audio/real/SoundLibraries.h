@@ -7,8 +7,8 @@
 
 namespace vextil::audio {
 
-// Modules: libopenmpt alone; Output: SDL with libsndfile and libsamplerate; All: the four.
-enum class SoundLibraries { Modules, Output, All };
+// Modules: libopenmpt alone; All: SDL, libopenmpt, libsndfile and libsamplerate.
+enum class SoundLibraries { Modules, All };
 
 // Loads the libraries asked for, each once, from whichever thread asks first; later calls wait for that load
 // and return at once. A call into a library not loaded yet loads it first. False when any of them, or any
