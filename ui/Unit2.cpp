@@ -44,24 +44,37 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
     // size is given to the client area.
     move(923, 176);
     resize(168, 480);
+}
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setGeometry(8, 0, 137, 409);
-    Memo1->setFont(MemoFont());
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+QPlainTextEdit& TForm2::Memo1() {
+    if (memo_ != nullptr) {
+        return *memo_;
+    }
+    memo_ = new QPlainTextEdit(this);
+    memo_->setGeometry(8, 0, 137, 409);
+    memo_->setFont(MemoFont());
+    memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Every dump rewrites the lines; an undo history would grow for as long as the window stays open.
-    Memo1->setUndoRedoEnabled(false);
+    memo_->setUndoRedoEnabled(false);
     QStringList designLines;
     for (int row = 1; row <= TWell::kRows; ++row) {
         designLines << QStringLiteral("1234567890");
     }
-    Memo1->setPlainText(designLines.join(QLatin1Char('\n')));
+    memo_->setPlainText(designLines.join(QLatin1Char('\n')));
+    return *memo_;
+}
+
+void TForm2::setVisible(bool visible) {
+    if (visible) {
+        Memo1();
+    }
+    QWidget::setVisible(visible);
 }
 
 void TForm2::DumpWell(const TWell& well) {
-    QTextDocument& document = *Memo1->document();
+    QTextDocument& document = *Memo1().document();
     QTextCursor edit(&document);
     edit.beginEditBlock();  // one relayout for the whole dump
     for (int row = 1; row <= TWell::kRows; ++row) {

@@ -16,5 +16,13 @@ public:
     // A line the memo no longer has is skipped; lines after the 24th are left alone.
     void DumpWell(const TWell& well);
 
-    QPlainTextEdit* Memo1 = nullptr;
+    // The memo, with its 24 design lines when it is first asked for. It is made then, or as the window first
+    // shows, rather than with the window: the window stays hidden unless the player opens it, and a text
+    // editor with its first fixed-pitch face costs more start-up time than anything the title screen shows.
+    QPlainTextEdit& Memo1();
+
+    void setVisible(bool visible) override;
+
+private:
+    QPlainTextEdit* memo_ = nullptr;
 };

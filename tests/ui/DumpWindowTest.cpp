@@ -9,8 +9,8 @@
 
 namespace {
 
-QStringList MemoLines(const TForm2& form2) {
-    return form2.Memo1->toPlainText().split(QLatin1Char('\n'));
+QStringList MemoLines(TForm2& form2) {
+    return form2.Memo1().toPlainText().split(QLatin1Char('\n'));
 }
 
 QString WellRow(const TWell& well, int row) {
@@ -27,6 +27,7 @@ TEST(DumpWindow, RightAfterStartShowsEmptyRowsAndTheFloor) {
     GameWindow game;
     game.form.Button1Click();
     ASSERT_TRUE(game.form2.isVisible());
+    EXPECT_TRUE(game.form2.Memo1().isVisible());
     game.StartWith({4, 2});
     QStringList expected;
     for (int row = 1; row <= 23; ++row) {
@@ -54,19 +55,19 @@ TEST(DumpWindow, ShowsThePieceInTheHiddenRows) {
 
 TEST(DumpWindow, WritesNothingWhileHidden) {
     GameWindow game;
-    const QString design = game.form2.Memo1->toPlainText();
+    const QString design = game.form2.Memo1().toPlainText();
     ASSERT_EQ(MemoLines(game.form2), QStringList(24, QStringLiteral("1234567890")));
     game.StartWith({4, 2});
-    EXPECT_EQ(game.form2.Memo1->toPlainText(), design);
+    EXPECT_EQ(game.form2.Memo1().toPlainText(), design);
 
     game.form.Button1Click();
     game.form.movetimerTimer();
-    const QString shown = game.form2.Memo1->toPlainText();
+    const QString shown = game.form2.Memo1().toPlainText();
     game.form2.hide();
     for (int step = 0; step < 6; ++step) {
         game.form.movetimerTimer();
     }
-    EXPECT_EQ(game.form2.Memo1->toPlainText(), shown);
+    EXPECT_EQ(game.form2.Memo1().toPlainText(), shown);
 }
 
 TEST(DumpWindow, LinesTheMemoLacksAreSkippedAndLinesPastTheWellKept) {
@@ -88,7 +89,7 @@ TEST(DumpWindow, LinesTheMemoLacksAreSkippedAndLinesPastTheWellKept) {
         for (int line = 1; line <= memo.linesBefore; ++line) {
             before << QStringLiteral("extra %1").arg(line);
         }
-        form2.Memo1->setPlainText(before.join(QLatin1Char('\n')));
+        form2.Memo1().setPlainText(before.join(QLatin1Char('\n')));
         form2.DumpWell(well);
         const QStringList after = MemoLines(form2);
         ASSERT_EQ(after.size(), memo.linesAfter);
