@@ -1,5 +1,6 @@
 // The recording fake behind the audio layer's header: every function logs itself and answers from the script.
 #include "audio/BassFake.h"
+#include "audio/real/LayerSettings.h"
 
 #include <charconv>
 #include <cstdio>
@@ -101,6 +102,13 @@ void ClearCalls() {
 }
 
 }  // namespace bassfake
+
+namespace vextil::audio {
+
+// The program's own start-up asks for it; the fake has no libraries or song to get ready.
+void WarmUp(const char* /*likelySong*/) {}
+
+}  // namespace vextil::audio
 
 using bassfake::Log;
 using bassfake::Number;

@@ -6,7 +6,9 @@
 # as the music, which is then played to its end and started again through the audio engine.
 # Usage: tools/bench/program_figures.sh [BUILD_DIR] [RUNS]
 #   BUILD_DIR (default build) must hold vextil with game.mus beside it, tools/bench/bare_window,
-#   tools/bench/first_frame_probe and tools/bench/stream_probe; RUNS (default 5) start-ups of each are timed.
+#   tools/bench/silent_program, tools/bench/first_frame_probe and tools/bench/stream_probe; RUNS (default 5)
+#   start-ups of each are timed. The silent program is the game over the test layer that plays nothing: its first
+#   frame, printed beside the game's, shows what readying SDL and the song before the first window costs.
 #   Sound goes to SDL's dummy driver, or to its disk driver where what is played is checked. The hour-long
 #   stream is made once with sox and kept in BUILD_DIR/bench-music.
 set -euo pipefail
@@ -15,10 +17,11 @@ build=$(readlink -f "${1:-build}")
 runs=${2:-5}
 game="$build/vextil"
 bare="$build/tools/bench/bare_window"
+silent="$build/tools/bench/silent_program"
 probe="$build/tools/bench/first_frame_probe"
 stream_probe="$build/tools/bench/stream_probe"
-for file in "$game" "$bare" "$probe" "$stream_probe"; do
-  [ -x "$file" ] || { echo "missing $file: cmake --build $build --target vextil bare_window first_frame_probe stream_probe" >&2; exit 1; }
+for file in "$game" "$bare" "$silent" "$probe" "$stream_probe"; do
+  [ -x "$file" ] || { echo "missing $file: cmake --build $build --target vextil bare_window silent_program first_frame_probe stream_probe" >&2; exit 1; }
 done
 command -v sox >/dev/null || { echo "sox is needed to make the hour-long stream (apt-get install sox)" >&2; exit 1; }
 
@@ -78,9 +81,10 @@ cpu_over() {
 
 echo "first frame, $runs start-ups of each, alternating..." >&2
 for _ in $(seq "$runs"); do
-  for subject in bare game long; do
+  for subject in bare game silent long; do
     program=$game; folder=$build
     [ "$subject" = bare ] && program=$bare
+    [ "$subject" = silent ] && program=$silent
     [ "$subject" = long ] && folder=$work/long-game
     read -r ms pid cpu < <(start "$program" "$folder")
     pids+=("$pid")
@@ -134,6 +138,7 @@ SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE=/dev/null "$stream_p
 bare_frame=$(median <"$work/frame-bare")
 game_frame=$(median <"$work/frame-game")
 long_frame=$(median <"$work/frame-long")
+silent_frame=$(median <"$work/frame-silent")
 bare_frame_cpu=$(median <"$work/frame-cpu-bare")
 game_frame_cpu=$(median <"$work/frame-cpu-game")
 long_frame_cpu=$(median <"$work/frame-cpu-long")
@@ -145,6 +150,8 @@ row "figure" "bare window" "game" "ratio" "goal"
 row "first painted frame, ms (median of $runs)" "$bare_frame" "$game_frame" "$(ratio "$game_frame" "$bare_frame")" \
   "<= 1.3x $(within "$(ratio "$game_frame" "$bare_frame")" 1.3)"
 row "  CPU time used by then, ms (median)" "$bare_frame_cpu" "$game_frame_cpu" "$(ratio "$game_frame_cpu" "$bare_frame_cpu")" ""
+row "  the game over the silent test layer, ms" "$bare_frame" "$silent_frame" "$(ratio "$silent_frame" "$bare_frame")" \
+  "(no SDL, no libopenmpt)"
 row "RSS after 10 s on the title screen, MiB" "$bare_rss" "$title_rss" "$(ratio "$title_rss" "$bare_rss")" \
   "<= 1.6x $(within "$(ratio "$title_rss" "$bare_rss")" 1.6)"
 row "RSS after 10 s of a game, MiB" "$bare_rss" "$game_rss" "$(ratio "$game_rss" "$bare_rss")" \
