@@ -1,9 +1,9 @@
 // Starts a program and reports how long it takes until its first frame is on the screen, judged by the first
 // bright green pixel inside a given screen rectangle; the program is left running, and its process id printed.
 // Usage: first_frame_probe X Y WIDTH HEIGHT TIMEOUT_MS PROGRAM [ARGUMENTS...]
-// Prints "<milliseconds> <pid> <cpu milliseconds>" on success, the last being the CPU time the program's threads
-// had used by then (which a busy machine disturbs less than the wall time); exits 1 when nothing green showed
-// before the timeout.
+// Prints "<milliseconds> <pid> <cpu milliseconds>" on success, the last being the CPU time the program, its ended
+// threads included, had used by then (which a busy machine disturbs less than the wall time); exits 1 when nothing
+// green showed before the timeout.
 // The screen is read with one request a millisecond straight from the X server: reading it through Qt's screen
 // grab took several round trips a look and kept the probe and the server busy for about half of one of the two
 // cores the measured program starts on, which weighed on a program of several threads more than on one.
@@ -17,6 +17,9 @@
 
 #include <xcb/xcb.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -54,17 +57,34 @@ struct ScreenArea {
     }
 };
 
-// CPU time used so far by every thread of process pid, from the scheduler's own count in nanoseconds.
+// The clock ticks of user and system time in a /proc stat file: fields 14 and 15, counted after the command
+// name's closing parenthesis (the name itself may hold spaces).
+long long StatTicks(const QString& path) {
+    QFile stat(path);
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QString text = QString::fromLatin1(stat.readAll());
+    const QStringList fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : 0;
+}
+
+// CPU time used so far by process pid: its threads' own counts, in nanoseconds, and the threads that have
+// already ended (the game's start-up helpers end before its first frame), which only the process's clock-tick
+// total still holds.
 double CpuMs(qint64 pid) {
-    double ns = 0.0;
+    double liveNs = 0.0;
+    long long liveTicks = 0;
     const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
     for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile schedstat(tasks + '/' + task + QStringLiteral("/schedstat"));
         if (schedstat.open(QIODevice::ReadOnly)) {
-            ns += QString::fromLatin1(schedstat.readAll()).section(' ', 0, 0).toDouble();
+            liveNs += QString::fromLatin1(schedstat.readAll()).section(' ', 0, 0).toDouble();
+            liveTicks += StatTicks(tasks + '/' + task + QStringLiteral("/stat"));
         }
     }
-    return ns / 1e6;
+    const long long endedTicks = std::max(0LL, StatTicks(QStringLiteral("/proc/%1/stat").arg(pid)) - liveTicks);
+    return liveNs / 1e6 + 1000.0 * static_cast<double>(endedTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace
