@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Compares the first painted frame of several builds of the game, or of one build under several settings, with
+# the bare window's: start-ups alternate under one virtual X server, so that a machine whose speed drifts during
+# the run weighs on every build alike, and the medians are printed with their ratio to the bare window's.
+# Usage: tools/bench/compare_first_frame.sh RUNS NAME=FOLDER[,VARIABLE=VALUE...] ...
+#   Each FOLDER holds a vextil with game.mus beside it (a build folder, or a folder of links to one); the first
+#   must also hold tools/bench/bare_window and tools/bench/first_frame_probe. VARIABLE=VALUE pairs are set in the
+#   game's environment: for example  old=build-old new=build noglib=build,QT_NO_GLIB=1
+#   CPU is what the game had used by its first frame, ended threads included.
+set -euo pipefail
+[ $# -ge 2 ] || { sed -n '2,9p' "$0" >&2; exit 2; }
+runs=$1
+shift
+first=${1#*=}
+first=$(readlink -f "${first%%,*}")
+probe="$first/tools/bench/first_frame_probe"
+bare="$first/tools/bench/bare_window"
+for file in "$probe" "$bare"; do
+  [ -x "$file" ] || { echo "missing $file: cmake --build $first --target bare_window first_frame_probe" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb=""
+cleanup() {
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy
+Xvfb -displayfd 9 -noreset -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
+
+# Both windows are 792 x 566, centred on the 1024 x 768 screen, with the lime label at 720, 544.
+label=(836 645 65 13)
+for _ in $(seq "$runs"); do
+  for subject in "bare=$first" "$@"; do
+    name=${subject%%=*}
+    rest=${subject#*=}
+    folder=${rest%%,*}
+    settings=()
+    [ "$rest" != "$folder" ] && IFS=',' read -r -a settings <<<"${rest#*,}"
+    program=./vextil
+    [ "$name" = bare ] && program=$bare
+    read -r ms pid cpu < <(cd "$folder" && env "${settings[@]}" "$probe" "${label[@]}" 20000 "$program" 2>/dev/null)
+    kill "$pid" 2>/dev/null || true
+    echo "$ms" >>"$work/$name.ms"
+    echo "$cpu" >>"$work/$name.cpu"
+    sleep 0.3
+  done
+done
+
+median() { sort -n "$1" | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+bare_ms=$(median "$work/bare.ms")
+printf '%-16s %12s %12s %8s\n' "" "first frame" "CPU by then" "ratio"
+for subject in "bare=$first" "$@"; do
+  name=${subject%%=*}
+  ms=$(median "$work/$name.ms")
+  printf '%-16s %9s ms %9s ms %8s\n' "$name" "$ms" "$(median "$work/$name.cpu")" \
+    "$(awk -v a="$ms" -v b="$bare_ms" 'BEGIN {printf "%.2f", a / b}')"
+done

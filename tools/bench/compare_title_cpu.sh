@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Compares the title screen's CPU at rest across several builds of the game, or one build under several
+# settings: each runs at once under a virtual X server of its own, and all are measured over the same seconds,
+# so that a machine whose speed drifts weighs on every build alike (two copies of one build read alike in such
+# a run, where the same build measured alone drifted by a third within an hour). Prints the main thread's and
+# the whole program's CPU, in percent of one core.
+# Usage: tools/bench/compare_title_cpu.sh SECONDS NAME=FOLDER[,VARIABLE=VALUE...] ...
+#   Each FOLDER holds a vextil with game.mus beside it; VARIABLE=VALUE pairs are set in that game's environment,
+#   for example  old=build-old new=build noshm=build,QT_XCB_NO_MITSHM=1
+set -euo pipefail
+[ $# -ge 2 ] || { sed -n '2,9p' "$0" >&2; exit 2; }
+seconds=$1
+shift
+
+work=$(mktemp -d)
+games=()
+servers=()
+cleanup() {
+  for pid in "${games[@]}" "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${servers[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for subject in "$@"; do
+  name=${subject%%=*}
+  rest=${subject#*=}
+  folder=${rest%%,*}
+  settings=()
+  [ "$rest" != "$folder" ] && IFS=',' read -r -a settings <<<"${rest#*,}"
+  [ -x "$folder/vextil" ] || { echo "missing $folder/vextil" >&2; exit 1; }
+  mkdir -m 700 "$work/runtime-$name"
+  Xvfb -displayfd 9 -noreset -screen 0 1024x768x24 -nolisten tcp 9>"$work/display-$name" 2>/dev/null &
+  servers+=($!)
+  for _ in $(seq 200); do [ -s "$work/display-$name" ] && break; sleep 0.05; done
+  (cd "$folder" && XDG_RUNTIME_DIR="$work/runtime-$name" DISPLAY=":$(head -n1 "$work/display-$name")" \
+    SDL_AUDIODRIVER=dummy exec env "${settings[@]}" ./vextil >/dev/null 2>&1 </dev/null) &
+  games+=($!)
+done
+sleep 3 # the words have slid in by then
+
+ticks() { awk '{print $14 + $15}' "$1"; }
+main_before=()
+all_before=()
+for pid in "${games[@]}"; do
+  main_before+=("$(ticks "/proc/$pid/task/$pid/stat")")
+  all_before+=("$(ticks "/proc/$pid/stat")")
+done
+sleep "$seconds"
+tick=$(getconf CLK_TCK)
+percent() { awk -v d="$1" -v t="$tick" -v s="$seconds" 'BEGIN {printf "%.2f", 100 * d / t / s}'; }
+printf '%-16s %12s %12s\n' "" "main thread" "all threads"
+for i in "${!games[@]}"; do
+  pid=${games[$i]}
+  subject=${*:$((i + 1)):1}
+  main=$(($(ticks "/proc/$pid/task/$pid/stat") - main_before[i]))
+  all=$(($(ticks "/proc/$pid/stat") - all_before[i]))
+  printf '%-16s %10s %% %10s %%\n' "${subject%%=*}" "$(percent "$main")" "$(percent "$all")"
+done
