@@ -9,6 +9,7 @@
 #   CPU is what the game had used by its first frame, ended threads included.
 set -euo pipefail
 [ $# -ge 2 ] || { sed -n '2,9p' "$0" >&2; exit 2; }
+source "$(dirname "$0")/virtual_display.sh"
 runs=$1
 shift
 first=${1#*=}
@@ -20,22 +21,15 @@ for file in "$probe" "$bare"; do
 done
 
 work=$(mktemp -d)
-xvfb=""
 cleanup() {
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+  stop_virtual_displays
   rm -rf "$work"
 }
 trap cleanup EXIT
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy
-Xvfb -displayfd 9 -noreset -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-DISPLAY=":$(head -n1 "$work/display")"
-export DISPLAY
+start_virtual_display "$work/display"
 
-# Both windows are 792 x 566, centred on the 1024 x 768 screen, with the lime label at 720, 544.
-label=(836 645 65 13)
 for _ in $(seq "$runs"); do
   for subject in "bare=$first" "$@"; do
     name=${subject%%=*}
@@ -45,7 +39,7 @@ for _ in $(seq "$runs"); do
     [ "$rest" != "$folder" ] && IFS=',' read -r -a settings <<<"${rest#*,}"
     program=./vextil
     [ "$name" = bare ] && program=$bare
-    read -r ms pid cpu < <(cd "$folder" && env "${settings[@]}" "$probe" "${label[@]}" 20000 "$program" 2>/dev/null)
+    read -r ms pid cpu < <(cd "$folder" && env "${settings[@]}" "$probe" "${first_frame_label[@]}" 20000 "$program" 2>/dev/null)
     kill "$pid" 2>/dev/null || true
     echo "$ms" >>"$work/$name.ms"
     echo "$cpu" >>"$work/$name.cpu"
@@ -53,12 +47,11 @@ for _ in $(seq "$runs"); do
   done
 done
 
-median() { sort -n "$1" | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-bare_ms=$(median "$work/bare.ms")
+bare_ms=$(median <"$work/bare.ms")
 printf '%-16s %12s %12s %8s\n' "" "first frame" "CPU by then" "ratio"
 for subject in "bare=$first" "$@"; do
   name=${subject%%=*}
-  ms=$(median "$work/$name.ms")
-  printf '%-16s %9s ms %9s ms %8s\n' "$name" "$ms" "$(median "$work/$name.cpu")" \
+  ms=$(median <"$work/$name.ms")
+  printf '%-16s %9s ms %9s ms %8s\n' "$name" "$ms" "$(median <"$work/$name.cpu")" \
     "$(awk -v a="$ms" -v b="$bare_ms" 'BEGIN {printf "%.2f", a / b}')"
 done

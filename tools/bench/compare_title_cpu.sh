@@ -9,15 +9,15 @@
 #   for example  old=build-old new=build noshm=build,QT_XCB_NO_MITSHM=1
 set -euo pipefail
 [ $# -ge 2 ] || { sed -n '2,9p' "$0" >&2; exit 2; }
+source "$(dirname "$0")/virtual_display.sh"
 seconds=$1
 shift
 
 work=$(mktemp -d)
 games=()
-servers=()
 cleanup() {
-  for pid in "${games[@]}" "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${servers[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for pid in "${games[@]}"; do kill "$pid" 2>/dev/null || true; done
+  stop_virtual_displays
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -30,11 +30,9 @@ for subject in "$@"; do
   [ "$rest" != "$folder" ] && IFS=',' read -r -a settings <<<"${rest#*,}"
   [ -x "$folder/vextil" ] || { echo "missing $folder/vextil" >&2; exit 1; }
   mkdir -m 700 "$work/runtime-$name"
-  Xvfb -displayfd 9 -noreset -screen 0 1024x768x24 -nolisten tcp 9>"$work/display-$name" 2>/dev/null &
-  servers+=($!)
-  for _ in $(seq 200); do [ -s "$work/display-$name" ] && break; sleep 0.05; done
-  (cd "$folder" && XDG_RUNTIME_DIR="$work/runtime-$name" DISPLAY=":$(head -n1 "$work/display-$name")" \
-    SDL_AUDIODRIVER=dummy exec env "${settings[@]}" ./vextil >/dev/null 2>&1 </dev/null) &
+  start_virtual_display "$work/display-$name"
+  (cd "$folder" && XDG_RUNTIME_DIR="$work/runtime-$name" SDL_AUDIODRIVER=dummy \
+    exec env "${settings[@]}" ./vextil >/dev/null 2>&1 </dev/null) &
   games+=($!)
 done
 sleep 3 # the words have slid in by then

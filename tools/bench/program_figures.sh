@@ -13,6 +13,7 @@
 #   stream is made once with sox and kept in BUILD_DIR/bench-music.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source tools/bench/virtual_display.sh
 build=$(readlink -f "${1:-build}")
 runs=${2:-5}
 game="$build/vextil"
@@ -35,10 +36,9 @@ fi
 
 work=$(mktemp -d)
 pids=()
-xvfb=""
 cleanup() {
   for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+  stop_virtual_displays
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -48,20 +48,12 @@ mkdir "$work/long-game"
 ln -s "$game" "$work/long-game/vextil"
 ln -s "$long" "$work/long-game/game.mus"
 
-# -noreset: by default the server resets whenever its last client leaves (as each probe of it does), and drops
-# a client that connects during the reset, so the game could find no display it had just been shown.
-Xvfb -displayfd 9 -noreset -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
+start_virtual_display "$work/display"
 export SDL_AUDIODRIVER=dummy
 tick=$(getconf CLK_TCK)
 
-# Both windows are 792 x 566, centred on the 1024 x 768 screen, with the lime label at 720, 544.
-label=(836 645 65 13)
-
 # Starts $1 in the folder $2 (default the game's); prints "<first frame ms> <pid> <CPU ms by then>".
-start() { (cd "${2:-$build}" && "$probe" "${label[@]}" 20000 "$1"); }
+start() { (cd "${2:-$build}" && "$probe" "${first_frame_label[@]}" 20000 "$1"); }
 stop() {
   kill "$1" 2>/dev/null || true
   for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done
@@ -70,7 +62,6 @@ stop() {
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 wakeups() { awk '/^voluntary_ctxt_switches:/ {print $2}' "/proc/$1/task/$1/status"; }
 rss_mib() { awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 # CPU percent of one core used by $1 over the next $2 seconds, and the main thread's wake-ups a second.
 cpu_over() {
   local before after woke_before woke_after

@@ -5,26 +5,23 @@
 #   BUILD_DIR (default build) must hold vextil with game.mus beside it. Sound goes to SDL's dummy driver.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source tools/bench/virtual_display.sh
 build=$(readlink -f "${1:-build}")
 seconds=${2:-30}
 [ -x "$build/vextil" ] || { echo "missing $build/vextil: cmake --build $build --target vextil" >&2; exit 1; }
 
 work=$(mktemp -d)
 game=""
-xvfb=""
 cleanup() {
   if [ -n "$game" ]; then kill "$game" 2>/dev/null || true; fi
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+  stop_virtual_displays
   rm -rf "$work"
 }
 trap cleanup EXIT
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy
-Xvfb -displayfd 9 -noreset -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-DISPLAY=":$(head -n1 "$work/display")"
-export DISPLAY
+start_virtual_display "$work/display"
+xvfb=${virtual_display_pids[0]}
 (cd "$build" && exec ./vextil >/dev/null 2>&1 </dev/null) &
 game=$!
 sleep 3   # the words have slid in by then
