@@ -8,8 +8,8 @@
 namespace vextil::audio {
 
 FileStream::FileStream(std::shared_ptr<void> keepAlive, std::unique_ptr<StreamDecoder> decoder,
-                       std::uint64_t headerChannelFrames)
-    : keepAlive_(std::move(keepAlive)), decoder_(std::move(decoder)), headerChannelFrames_(headerChannelFrames) {}
+                       std::uint64_t lengthChannelFrames)
+    : keepAlive_(std::move(keepAlive)), decoder_(std::move(decoder)), lengthChannelFrames_(lengthChannelFrames) {}
 
 FileStream::~FileStream() {
     decoder_.reset();
@@ -24,7 +24,7 @@ std::uint32_t FileStream::BytesPerSecond() const {
 }
 
 std::uint64_t FileStream::LengthFrames() const {
-    return headerChannelFrames_ > 0 ? headerChannelFrames_ : decoder_->DecodedChannelFrames();
+    return lengthChannelFrames_ > 0 ? lengthChannelFrames_ : decoder_->DecodedChannelFrames();
 }
 
 std::uint64_t FileStream::LengthBytes() const {

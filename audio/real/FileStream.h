@@ -11,16 +11,15 @@ namespace vextil::audio {
 
 class FileStream final : public ChannelSource {
 public:
-    // decoder has started; headerChannelFrames is the length the file's header gives at the channel's rate,
-    // or 0 when it gives none. keepAlive holds what the file is read from until the decoder is gone.
+    // decoder has started; lengthChannelFrames is the stream's length at the channel's rate, or 0 when it could
+    // not be found. keepAlive holds what the file is read from until the decoder is gone.
     FileStream(std::shared_ptr<void> keepAlive, std::unique_ptr<StreamDecoder> decoder,
-               std::uint64_t headerChannelFrames);
+               std::uint64_t lengthChannelFrames);
     ~FileStream() override;
 
     std::size_t Read(float* stereo, std::size_t frames) override { return decoder_->Read(stereo, frames); }
     bool Ended() const override { return decoder_->Ended(); }
-    // An ended stream stands at its length; before that the position never passes it, so what the length
-    // first reads stays where the stream ends even when the header misjudged it.
+    // An ended stream stands at its length; before that the position never passes it.
     std::uint64_t PositionBytes() const override;
     std::uint64_t LengthBytes() const override;
     std::uint32_t BytesPerSecond() const override;
@@ -32,7 +31,7 @@ private:
 
     std::shared_ptr<void> keepAlive_;
     std::unique_ptr<StreamDecoder> decoder_;  // after keepAlive_: gone before what it reads from
-    const std::uint64_t headerChannelFrames_;
+    const std::uint64_t lengthChannelFrames_;
 };
 
 }  // namespace vextil::audio

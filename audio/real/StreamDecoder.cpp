@@ -47,7 +47,7 @@ bool StreamDecoder::Start() {
 
 bool StreamDecoder::Rewind() {
     StopThread();
-    if (sf_seek(file_.get(), 0, SEEK_SET) != 0) {
+    if (sf_seek(file_.get(), 0, SEEK_SET) != 0 && !OpenAnew()) {
         // A stream that cannot go back carries on from where it was, so that it still plays to its end.
         if (ownThread_ && !finished_.load()) {
             stop_ = false;
@@ -67,6 +67,16 @@ bool StreamDecoder::Rewind() {
     if (ownThread_) {
         thread_ = std::thread([this] { Run(); });
     }
+    return true;
+}
+
+bool StreamDecoder::OpenAnew() {
+    if (!reopen_) {
+        return false;
+    }
+    file_.reset();
+    // Should the file no longer open, the stream has nothing more to give and ends.
+    file_.reset(reopen_());
     return true;
 }
 
@@ -129,7 +139,8 @@ bool StreamDecoder::DecodeStep() {
 }
 
 bool StreamDecoder::DecodeNextPiece() {
-    const sf_count_t got = sf_readf_float(file_.get(), fileFrames_.data(), static_cast<sf_count_t>(kPieceFrames));
+    const sf_count_t got =
+            file_ ? sf_readf_float(file_.get(), fileFrames_.data(), static_cast<sf_count_t>(kPieceFrames)) : 0;
     const bool last = got <= 0;
     converted_.clear();
     if (!pipeline_->Push(fileFrames_.data(), last ? 0 : static_cast<std::size_t>(got), last, converted_)) {

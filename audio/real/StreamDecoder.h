@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <semaphore>
 #include <thread>
@@ -27,11 +28,14 @@ public:
     StreamDecoder(const StreamDecoder&) = delete;
     StreamDecoder& operator=(const StreamDecoder&) = delete;
 
+    // Before Start: how to open the file anew at its first frame, for a file that cannot seek back. The decoder
+    // closes its file before it calls reopen.
+    void ReopenWith(std::function<SNDFILE*()> reopen) { reopen_ = std::move(reopen); }
     // On the caller's thread: decodes until the ring is full or the stream ends, then goes on in the
     // background. False when the stream gave not a single frame (nothing is started then).
     bool Start();
-    // Back to the first frame, refilled in the background; false when the file cannot seek, and the stream
-    // goes on from where it was. The audio thread must be locked out.
+    // Back to the first frame, refilled in the background; false when the file can neither seek nor be opened
+    // anew, and the stream goes on from where it was. The audio thread must be locked out.
     bool Rewind();
 
     // The audio thread's: up to frames frames; fewer at the end, or while the decoder has fallen behind.
@@ -52,6 +56,8 @@ private:
     // Sleeps until the audio thread has taken half the ring, or the decoder is told to stop.
     void WaitForRoom();
     void StopThread();
+    // Closes the file and opens it anew at its first frame; false without a way to.
+    bool OpenAnew();
     // Fills pending_ with the next piece; false at the end of the stream.
     bool DecodeNextPiece();
 
@@ -59,6 +65,7 @@ private:
         void operator()(SNDFILE* file) const { sf_close(file); }
     };
     std::unique_ptr<SNDFILE, FileCloser> file_;
+    std::function<SNDFILE*()> reopen_;
     const int fileChannels_;
     const bool ownThread_;
     std::unique_ptr<StreamPipeline> pipeline_;

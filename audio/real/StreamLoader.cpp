@@ -1,82 +1,65 @@
-// Opening file streams through libsndfile; the decoder then converts them to the output rate as they play.
+// Opening file streams through libsndfile, with their true length; the decoder then converts them to the output
+// rate as they play.
 #include "audio/real/StreamLoader.h"
 
 #include "audio/real/FileAccess.h"
 #include "audio/real/FileStream.h"
 #include "audio/real/Limits.h"
+#include "audio/real/StreamBytes.h"
+#include "audio/real/StreamLength.h"
 
 #include <sndfile.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstring>
 
 namespace vextil::audio {
 namespace {
 
-struct SndfileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
-};
-using SndfilePtr = std::unique_ptr<SNDFILE, SndfileCloser>;
-
-struct MemoryFile {
-    const unsigned char* data;
-    sf_count_t size;
-    sf_count_t position;
+// What a stream reads from, kept until its decoder is gone.
+struct StreamKeep {
+    std::shared_ptr<const StreamBytes> bytes;
+    std::shared_ptr<ViewCursor> cursor;  // the decoder's, when it reads through a view
 };
 
-sf_count_t MemoryLength(void* user) {
-    return static_cast<MemoryFile*>(user)->size;
+std::uint64_t ChannelFrames(std::uint64_t fileFrames, int fileRate, const StreamPipeline& pipeline) {
+    return fileFrames * static_cast<std::uint64_t>(pipeline.ChannelRate()) / static_cast<std::uint64_t>(fileRate);
 }
 
-sf_count_t MemorySeek(sf_count_t offset, int whence, void* user) {
-    auto* file = static_cast<MemoryFile*>(user);
-    const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? file->position : file->size;
-    if ((offset > 0 && base > file->size - offset) || base + offset < 0) {
-        return -1;
+// file is open on the unchanged bytes (through cursor, when that is not null); the decoder is shown them as the
+// length finder says it must be.
+std::unique_ptr<ChannelSource> StartStream(std::shared_ptr<const StreamBytes> bytes, SndfilePtr file, SF_INFO info,
+                                           StreamFlags flags, std::shared_ptr<ViewCursor> cursor) {
+    StreamLength length = FindStreamLength(bytes, info);
+    std::function<SNDFILE*()> reopen;
+    if (!length.view.Unchanged()) {
+        auto viewCursor = std::make_shared<ViewCursor>(bytes, std::move(length.view));
+        SF_INFO viewInfo{};
+        SndfilePtr viewFile(viewCursor->Open(viewInfo));
+        if (viewFile && viewInfo.channels == info.channels && viewInfo.samplerate == info.samplerate) {
+            file = std::move(viewFile);
+            cursor = viewCursor;
+            // Shown no size, libmpg123 cannot seek back.
+            reopen = [viewCursor] {
+                SF_INFO again{};
+                return viewCursor->Open(again);
+            };
+        } else {
+            // The bytes are played as they are, to where libsndfile stops.
+            length.frames =
+                    info.frames > 0 && info.frames < SF_COUNT_MAX / 2 ? static_cast<std::uint64_t>(info.frames) : 0;
+        }
     }
-    file->position = base + offset;
-    return file->position;
-}
-
-sf_count_t MemoryRead(void* destination, sf_count_t count, void* user) {
-    auto* file = static_cast<MemoryFile*>(user);
-    const sf_count_t available = std::max<sf_count_t>(0, file->size - file->position);
-    const sf_count_t taken = std::clamp<sf_count_t>(count, 0, available);
-    if (taken > 0) {
-        std::memcpy(destination, file->data + file->position, static_cast<std::size_t>(taken));
-    }
-    file->position += taken;
-    return taken;
-}
-
-sf_count_t MemoryTell(void* user) {
-    return static_cast<MemoryFile*>(user)->position;
-}
-
-// The header's length at the channel's own rate; 0 when the header gives none.
-std::uint64_t HeaderChannelFrames(const SF_INFO& info, const StreamPipeline& pipeline) {
-    if (info.frames <= 0 || info.frames >= SF_COUNT_MAX / 2) {
-        return 0;
-    }
-    const auto fileFrames = static_cast<std::uint64_t>(info.frames);
-    return fileFrames * static_cast<std::uint64_t>(pipeline.ChannelRate()) /
-           static_cast<std::uint64_t>(info.samplerate);
-}
-
-std::unique_ptr<ChannelSource> StartStream(SndfilePtr file, const SF_INFO& info, StreamFlags flags,
-                                           std::shared_ptr<void> keepAlive) {
     auto pipeline = std::make_unique<StreamPipeline>(info.samplerate, info.channels, flags);
     if (!pipeline->valid()) {
         return nullptr;
     }
-    const std::uint64_t headerFrames = HeaderChannelFrames(info, *pipeline);
+    const std::uint64_t lengthFrames = ChannelFrames(length.frames, info.samplerate, *pipeline);
     auto decoder =
             std::make_unique<StreamDecoder>(file.release(), info.channels, std::move(pipeline), kStreamAheadFrames);
+    decoder->ReopenWith(std::move(reopen));
     if (!decoder->Start()) {
         return nullptr;
     }
-    return std::make_unique<FileStream>(std::move(keepAlive), std::move(decoder), headerFrames);
+    auto keep = std::make_shared<StreamKeep>(StreamKeep{std::move(bytes), std::move(cursor)});
+    return std::make_unique<FileStream>(std::move(keep), std::move(decoder), lengthFrames);
 }
 
 }  // namespace
@@ -89,20 +72,25 @@ std::unique_ptr<ChannelSource> LoadStreamFile(const char* name, StreamFlags flag
     }
     SF_INFO info{};
     SndfilePtr file(sf_open_fd(fd->get(), SFM_READ, &info, SF_FALSE));
-    return file ? StartStream(std::move(file), info, flags, std::move(fd)) : nullptr;
+    if (!file) {
+        return nullptr;
+    }
+    auto bytes = std::make_shared<const StreamBytes>(std::move(fd), sizeBytes);
+    return StartStream(std::move(bytes), std::move(file), info, flags, nullptr);
 }
 
 std::unique_ptr<ChannelSource> LoadStreamMemory(const void* data, std::size_t sizeBytes, StreamFlags flags) {
     if (data == nullptr || sizeBytes == 0) {
         return nullptr;
     }
-    auto memory = std::make_shared<MemoryFile>(
-            MemoryFile{static_cast<const unsigned char*>(data), static_cast<sf_count_t>(sizeBytes), 0});
-    // libsndfile keeps a pointer to the calls, so they live as long as the file.
-    static SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, nullptr, MemoryTell};
+    auto bytes = std::make_shared<const StreamBytes>(data, sizeBytes);
+    auto cursor = std::make_shared<ViewCursor>(bytes, StreamView{});
     SF_INFO info{};
-    SndfilePtr file(sf_open_virtual(&io, SFM_READ, &info, memory.get()));
-    return file ? StartStream(std::move(file), info, flags, std::move(memory)) : nullptr;
+    SndfilePtr file(cursor->Open(info));
+    if (!file) {
+        return nullptr;
+    }
+    return StartStream(std::move(bytes), std::move(file), info, flags, std::move(cursor));
 }
 
 }  // namespace vextil::audio

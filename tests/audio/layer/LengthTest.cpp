@@ -1,6 +1,7 @@
 // Lengths and second counts of the channels the layer opens, against the files the tests wrote.
 #include "tests/audio/layer/LayerFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vextil::audio::testing {
@@ -14,43 +15,93 @@ struct StreamCase {
     BassDword flags;
     int expectedChannels;  // what the channel counts as
     int expectedRate;
+    HeaderLength header = HeaderLength::Present;
 };
+
+// The frames decoding the file to its end gives: all that were written, but for a WAV whose data chunk is said to
+// end early (what follows it is another chunk), an Ogg cut short, and an MPEG file whose Info frame count
+// disagrees with its frames, which are all decoded.
+std::int64_t FramesToTheEnd(const StreamCase& c, const std::string& file) {
+    if (c.header == HeaderLength::Present || c.format == StreamFormat::Flac) {
+        return c.frames;
+    }
+    const auto bytes = ReadBytes(file);
+    return FramesDecodedFromPipe(c.format == StreamFormat::Mp3 ? WithoutInfoFrame(bytes) : bytes);
+}
 
 class StreamLengthTest : public LayerTest, public ::testing::WithParamInterface<StreamCase> {};
 
+// Whatever the header says of the length, or leaves out, the stream answers the frames it decodes, and its
+// position reaches them as it plays to its end.
 TEST_P(StreamLengthTest, LengthIsTheFilesFramesAsPcm16AtTheChannelsOwnRate) {
-    InitDummy();
+    InitDisk();
     const StreamCase& c = GetParam();
     const std::string file = Write(std::string("tone.") + Extension(c.format), c.format,
-                                   Tone{c.rate, c.channels, c.frames, 440.0, 0.5, 0.0});
+                                   Tone{c.rate, c.channels, c.frames, 440.0, 0.3, 0.4});
+    ASSERT_TRUE(RewriteHeaderLength(file, c.format, c.header));
+    const std::int64_t frames = FramesToTheEnd(c, file);
+    ASSERT_GT(frames, 0);
     const BassHandle stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, kBassSampleFx | c.flags);
     ASSERT_NE(stream, 0u);
 
-    const std::int64_t channelFrames = c.expectedRate == c.rate ? c.frames : c.frames * c.expectedRate / c.rate;
+    const std::int64_t channelFrames = c.expectedRate == c.rate ? frames : frames * c.expectedRate / c.rate;
     const auto expectedBytes = static_cast<double>(channelFrames * c.expectedChannels * 2);
     // Lossy encoders may shift a frame or two at the edges after rate conversion; whole files keep every frame.
     const double tolerance = c.flags & kBassHalfRate ? 8.0 * c.expectedChannels : 0.0;
     const BassDword length = BASS_StreamGetLength(stream);
     EXPECT_NEAR(length, expectedBytes, tolerance);
     EXPECT_EQ(length % static_cast<BassDword>(2 * c.expectedChannels), 0u);
-    EXPECT_NEAR(BASS_ChannelBytes2Seconds(stream, length), static_cast<double>(c.frames) / c.rate, 1e-3);
+    EXPECT_NEAR(BASS_ChannelBytes2Seconds(stream, length), static_cast<double>(frames) / c.rate, 1e-3);
     EXPECT_EQ(BASS_ChannelGetPosition(stream), 0u);
     EXPECT_EQ(BASS_MusicGetLength(stream, -1), 0u) << "a stream is no module";
+
+    ASSERT_NE(BASS_StreamPlay(stream, 0, 0), 0);
+    ASSERT_TRUE(WaitForEnd(stream, length, kGenerousWait));
+    EXPECT_EQ(BASS_ChannelGetPosition(stream), length);
     EXPECT_NE(BASS_StreamFree(stream), 0);
     EXPECT_EQ(BASS_StreamGetLength(stream), 0u) << "a freed handle has no length";
+    // Every sample of the tone is audible (an offset keeps it off zero), so the audible frames are all that was
+    // played, counted one by one as the disk driver may outrun the decoder and leave gaps. MPEG's encoders add
+    // near silence at both ends, and converting rates may shift an edge by a few frames.
+    const Capture capture = FinishDisk();
+    std::size_t audible = 0;
+    for (std::size_t f = 0; f < capture.frames(); ++f) {
+        audible += std::abs(capture.samples[2 * f]) > 0.05f ? 1 : 0;
+    }
+    const double outputFrames = static_cast<double>(frames) * 44100 / c.rate;
+    EXPECT_NEAR(static_cast<double>(audible), outputFrames, c.format == StreamFormat::Mp3 ? 2900.0 : 8.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, StreamLengthTest,
-                         ::testing::Values(StreamCase{StreamFormat::Wav, 44100, 2, 22050, 0, 2, 44100},
-                                           StreamCase{StreamFormat::Wav, 22050, 1, 11025, 0, 1, 22050},
-                                           StreamCase{StreamFormat::Ogg, 44100, 2, 30000, 0, 2, 44100},
-                                           StreamCase{StreamFormat::Mp3, 22050, 2, 22050, 0, 2, 22050},
-                                           StreamCase{StreamFormat::Mp3, 44100, 1, 44100, 0, 1, 44100},
-                                           StreamCase{StreamFormat::Flac, 48000, 2, 24000, 0, 2, 48000},
-                                           StreamCase{StreamFormat::Wav, 44100, 2, 22050, kBassSampleMono, 1, 44100},
-                                           StreamCase{StreamFormat::Flac, 44100, 2, 22050, kBassHalfRate, 2, 22050},
-                                           StreamCase{StreamFormat::Ogg, 32000, 2, 16000,
-                                                      kBassHalfRate | kBassSampleMono, 1, 16000}));
+INSTANTIATE_TEST_SUITE_P(
+        Formats, StreamLengthTest,
+        ::testing::Values(StreamCase{StreamFormat::Wav, 44100, 2, 22050, 0, 2, 44100},
+                          StreamCase{StreamFormat::Wav, 22050, 1, 11025, 0, 1, 22050},
+                          StreamCase{StreamFormat::Ogg, 44100, 2, 30000, 0, 2, 44100},
+                          StreamCase{StreamFormat::Mp3, 22050, 2, 22050, 0, 2, 22050},
+                          StreamCase{StreamFormat::Mp3, 44100, 1, 44100, 0, 1, 44100},
+                          StreamCase{StreamFormat::Flac, 48000, 2, 24000, 0, 2, 48000},
+                          StreamCase{StreamFormat::Wav, 44100, 2, 22050, kBassSampleMono, 1, 44100},
+                          StreamCase{StreamFormat::Flac, 44100, 2, 22050, kBassHalfRate, 2, 22050},
+                          StreamCase{StreamFormat::Ogg, 32000, 2, 16000, kBassHalfRate | kBassSampleMono, 1, 16000},
+                          StreamCase{StreamFormat::Wav, 44100, 2, 22050, 0, 2, 44100, HeaderLength::Missing},
+                          StreamCase{StreamFormat::Wav, 44100, 2, 22050, 0, 2, 44100, HeaderLength::TooLong},
+                          StreamCase{StreamFormat::Wav, 44100, 2, 22050, 0, 2, 44100, HeaderLength::TooShort},
+                          StreamCase{StreamFormat::Ogg, 44100, 2, 176400, 0, 2, 44100, HeaderLength::Missing},
+                          StreamCase{StreamFormat::Flac, 44100, 2, 66150, 0, 2, 44100, HeaderLength::Missing},
+                          StreamCase{StreamFormat::Flac, 44100, 2, 66150, 0, 2, 44100, HeaderLength::TooLong},
+                          StreamCase{StreamFormat::Flac, 44100, 2, 66150, 0, 2, 44100, HeaderLength::TooShort},
+                          StreamCase{StreamFormat::Flac, 48000, 2, 72000, kBassHalfRate | kBassSampleMono, 1, 24000,
+                                     HeaderLength::Missing},
+                          StreamCase{StreamFormat::Mp3, 44100, 2, 88200, 0, 2, 44100, HeaderLength::Missing},
+                          StreamCase{StreamFormat::Mp3, 44100, 2, 88200, 0, 2, 44100, HeaderLength::TooLong},
+                          StreamCase{StreamFormat::Mp3, 44100, 2, 88200, 0, 2, 44100, HeaderLength::TooShort},
+                          StreamCase{StreamFormat::Mp3, 22050, 1, 44100, 0, 1, 22050, HeaderLength::Missing}),
+        [](const auto& info) {
+            std::string name = std::string(Extension(info.param.format)) + "_" + std::to_string(info.index) + "_" +
+                               Name(info.param.header);
+            std::replace(name.begin(), name.end(), ' ', '_');
+            return name;
+        });
 
 TEST_F(LayerTest, ModuleLengthIsItsPlayingTimeAt44100HzStereo) {
     InitDummy();

@@ -1,14 +1,18 @@
 // Writers of the test files: libsndfile for streams, the module format's byte layout for the module.
 #include "tests/audio/layer/TestAudioFiles.h"
 
+#include <pthread.h>
 #include <sndfile.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <numbers>
+#include <thread>
 
 namespace vextil::audio::testing {
 
@@ -59,6 +63,180 @@ bool WriteTone(const std::filesystem::path& path, StreamFormat format, const Ton
     const sf_count_t written = sf_writef_float(file, samples.data(), tone.frames);
     sf_close(file);
     return written == tone.frames;
+}
+
+const char* Name(HeaderLength length) {
+    switch (length) {
+        case HeaderLength::Present:
+            return "present";
+        case HeaderLength::Missing:
+            return "missing";
+        case HeaderLength::TooLong:
+            return "too long";
+        case HeaderLength::TooShort:
+            return "too short";
+    }
+    return "";
+}
+
+namespace {
+
+void PutLittleEndian32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+    }
+}
+
+std::uint32_t BigEndian32At(const std::vector<unsigned char>& bytes, std::size_t at) {
+    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+           (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+}
+
+// Where the Xing or Info tag of the file's first frame is (libsndfile's MPEG files start with that frame).
+std::size_t InfoTagAt(const std::vector<unsigned char>& bytes) {
+    for (std::size_t at = 4; at + 12 < std::min<std::size_t>(bytes.size(), 64); ++at) {
+        if (std::memcmp(&bytes[at], "Xing", 4) == 0 || std::memcmp(&bytes[at], "Info", 4) == 0) {
+            return at;
+        }
+    }
+    return 0;
+}
+
+// The end of the Info frame: the next header of the same version, layer and rate after its tag.
+std::size_t InfoFrameEnd(const std::vector<unsigned char>& bytes, std::size_t tagAt) {
+    for (std::size_t at = tagAt + 8; at + 2 < bytes.size(); ++at) {
+        if (bytes[at] == bytes[0] && bytes[at + 1] == bytes[1] && (bytes[at + 2] & 0x0C) == (bytes[2] & 0x0C)) {
+            return at;
+        }
+    }
+    return 0;
+}
+
+bool RewriteWav(std::vector<unsigned char>& bytes, HeaderLength length) {
+    const auto data = std::search(bytes.begin(), bytes.end(), std::begin("data"), std::end("data") - 1);
+    if (data == bytes.end()) {
+        return false;
+    }
+    const auto at = static_cast<std::size_t>(data - bytes.begin()) + 4;
+    const std::uint32_t dataBytes = bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (bytes[at + 3] << 24);
+    const std::uint32_t said = length == HeaderLength::Missing   ? 0xFFFFFFFFu
+                               : length == HeaderLength::TooLong ? dataBytes * 2 + 4000
+                                                                 : dataBytes / 2;
+    PutLittleEndian32(bytes, at, said);
+    if (length == HeaderLength::Missing) {
+        PutLittleEndian32(bytes, 4, 0xFFFFFFFFu);
+    }
+    return true;
+}
+
+bool RewriteFlac(std::vector<unsigned char>& bytes, HeaderLength length) {
+    // STREAMINFO follows "fLaC" and its block header; its total of samples is 36 bits from byte 13.
+    constexpr std::size_t kTotalAt = 8 + 13;
+    if (bytes.size() < kTotalAt + 5 || std::memcmp(bytes.data(), "fLaC", 4) != 0) {
+        return false;
+    }
+    const std::uint64_t total = (std::uint64_t{bytes[kTotalAt] & 0x0Fu} << 32) | BigEndian32At(bytes, kTotalAt + 1);
+    const std::uint64_t said = length == HeaderLength::Missing   ? 0
+                               : length == HeaderLength::TooLong ? total + 30000
+                                                                 : total / 2;
+    bytes[kTotalAt] = static_cast<unsigned char>((bytes[kTotalAt] & 0xF0) | ((said >> 32) & 0x0F));
+    for (int i = 0; i < 4; ++i) {
+        bytes[kTotalAt + 1 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(said >> (24 - 8 * i));
+    }
+    return true;
+}
+
+bool RewriteMpeg(std::vector<unsigned char>& bytes, HeaderLength length) {
+    const std::size_t tagAt = InfoTagAt(bytes);
+    if (tagAt == 0 || (BigEndian32At(bytes, tagAt + 4) & 1) == 0) {
+        return false;
+    }
+    if (length == HeaderLength::Missing) {
+        bytes = WithoutInfoFrame(bytes);
+        return true;
+    }
+    const std::uint32_t frames = BigEndian32At(bytes, tagAt + 8);
+    const std::uint32_t said = length == HeaderLength::TooLong ? frames + 40 : frames / 2;
+    for (int i = 0; i < 4; ++i) {
+        bytes[tagAt + 8 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(said >> (24 - 8 * i));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<unsigned char> WithoutInfoFrame(const std::vector<unsigned char>& bytes) {
+    const std::size_t tagAt = InfoTagAt(bytes);
+    const std::size_t end = tagAt != 0 ? InfoFrameEnd(bytes, tagAt) : 0;
+    return end != 0 ? std::vector<unsigned char>(bytes.begin() + static_cast<std::ptrdiff_t>(end), bytes.end()) : bytes;
+}
+
+bool RewriteHeaderLength(const std::filesystem::path& path, StreamFormat format, HeaderLength length) {
+    if (length == HeaderLength::Present) {
+        return true;
+    }
+    std::vector<unsigned char> bytes = ReadBytes(path);
+    bool rewritten = false;
+    switch (format) {
+        case StreamFormat::Wav:
+            rewritten = RewriteWav(bytes, length);
+            break;
+        case StreamFormat::Flac:
+            rewritten = RewriteFlac(bytes, length);
+            break;
+        case StreamFormat::Mp3:
+            rewritten = RewriteMpeg(bytes, length);
+            break;
+        case StreamFormat::Ogg:
+            // Without its last pages, which give the last sample's position.
+            if (length == HeaderLength::Missing && bytes.size() > 4096) {
+                bytes.resize(bytes.size() * 4 / 5);
+                rewritten = true;
+            }
+            break;
+    }
+    if (rewritten) {
+        WriteBytes(path, bytes);
+    }
+    return rewritten;
+}
+
+std::int64_t FramesDecodedFromPipe(const std::vector<unsigned char>& bytes) {
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        return -1;
+    }
+    std::thread writer([&bytes, in = ends[1]] {
+        // A reader that stops early leaves this thread a signal it ignores: the write then fails and it ends.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t wrote = ::write(in, bytes.data() + done, bytes.size() - done);
+            if (wrote <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(wrote);
+        }
+        ::close(in);
+    });
+    SF_INFO info{};
+    SNDFILE* file = sf_open_fd(ends[0], SFM_READ, &info, SF_FALSE);
+    std::int64_t frames = -1;
+    if (file != nullptr) {
+        frames = 0;
+        std::vector<float> piece(4096 * static_cast<std::size_t>(info.channels));
+        sf_count_t got = 0;
+        while ((got = sf_readf_float(file, piece.data(), 4096)) > 0) {
+            frames += got;
+        }
+        sf_close(file);
+    }
+    ::close(ends[0]);
+    writer.join();
+    return frames;
 }
 
 namespace {

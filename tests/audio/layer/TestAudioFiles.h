@@ -23,6 +23,20 @@ const char* Extension(StreamFormat format);
 // Writes the tone with libsndfile; false when libsndfile cannot write that format.
 bool WriteTone(const std::filesystem::path& path, StreamFormat format, const Tone& tone);
 
+// What a file's header says of its length, as the tests rewrite it.
+enum class HeaderLength { Present, Missing, TooLong, TooShort };
+const char* Name(HeaderLength length);
+// Rewrites the length in the header of a file WriteTone wrote: WAV's data size (missing: 0xFFFFFFFF, as a writer
+// to a pipe leaves it), FLAC's total of samples (missing: 0, likewise), the frame count of an MPEG file's Info
+// frame (missing: the frame left out, as encoders writing to a pipe do); an Ogg file has no length in a header,
+// and goes missing cut short, as a stream caught part way is. False for what the format has no place for.
+bool RewriteHeaderLength(const std::filesystem::path& path, StreamFormat format, HeaderLength length);
+// An MPEG file's bytes with its leading Info frame left out.
+std::vector<unsigned char> WithoutInfoFrame(const std::vector<unsigned char>& bytes);
+// The frames libsndfile decodes from bytes fed to it through a pipe: with nothing to seek, it reads them to their
+// end and neither looks for nor stops at a length. libsndfile reads every format so but FLAC.
+std::int64_t FramesDecodedFromPipe(const std::vector<unsigned char>& bytes);
+
 // A 4-channel "M.K." module: one looping sample playing on two channels for rows rows at speed 6 and tempo 125,
 // after which a pattern break ends the song. Its length is rows * 0.12 seconds.
 std::vector<unsigned char> MakeModule(int rows);
