@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The real program under a virtual X server, driven by synthetic keys and clicks and checked by screenshots:
 # the title window alone, a key brings the main window, Start begins a game, keys move and drop pieces, the
-# game ends with its message, the close picture ends the program, and the music reached the sound output.
+# game ends with its message, the close picture ends the program, and the music reached the sound output. Then
+# the game again with a FLAC as its music whose STREAMINFO gives no length (as an encoder writing to a pipe leaves
+# it): the music plays without a gap to its real end, then again from its start.
 # Usage: play_through.sh PROGRAM OUTPUT_FOLDER   (PROGRAM's folder must hold game.mus)
 set -euo pipefail
 
 program=$(readlink -f "$1")
 out=$(mkdir -p "$2" && readlink -f "$2")
 rm -f "$out/program.log"
-for tool in Xvfb xdotool xwininfo import convert od awk; do
+for tool in Xvfb xdotool xwininfo import convert od awk sox; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
 done
 [ -x "$program" ] || { echo "e2e: no program at $program" >&2; exit 1; }
@@ -125,4 +127,53 @@ peak=$(head -c 4000000 "$work/audio.raw" | od -An -v -t f4 -w4 |
        awk '{v = $1 < 0 ? -$1 : $1; if (v > m) m = v} END {printf "%.4f", m}')
 step "audio output $(stat -c %s "$work/audio.raw") bytes, peak $peak"
 awk -v p="$peak" 'BEGIN{exit !(p > 0.01)}' || fail "the audio output is silent"
+
+step "a FLAC without a length as the music plays to its end, then from its start"
+# Three seconds: half a second at 880 Hz marks the start, then 440 Hz; sox writing to a pipe what it reads from
+# one leaves the total 0.
+mkdir "$work/flac-game"
+ln -s "$program" "$work/flac-game/$(basename "$program")"
+sox -n -r 44100 -c 2 -p synth 0.5 sine 880 vol 0.5 >"$work/start.sox"
+sox -n -r 44100 -c 2 -p synth 2.5 sine 440 vol 0.5 >"$work/rest.sox"
+sox "$work/start.sox" "$work/rest.sox" -t s16 - | sox -t s16 -r 44100 -c 2 - -t flac - | cat >"$work/flac-game/game.mus"
+# STREAMINFO's 36-bit total: the low half of byte 21 and bytes 22 to 25.
+total=$(od -An -v -t u1 -j 21 -N 5 "$work/flac-game/game.mus" | awk '{print ($1 % 16) + $2 + $3 + $4 + $5}')
+[ "$total" -eq 0 ] || fail "sox wrote the FLAC's total of samples ($total): the test needs it left out"
+(cd "$work/flac-game" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/flac.raw" exec "$program") \
+  >>"$out/program.log" 2>&1 &
+game_pid=$!
+# The music starts with the program; the title window's timer, every two seconds, starts it again once it ended.
+sleep 9
+kill "$game_pid" 2>/dev/null || true
+wait "$game_pid" 2>/dev/null || true
+game_pid=""
+# The left channel in blocks of 10 ms: silent, high (880 Hz, about 17 zero crossings) or low (440 Hz, about 9);
+# then runs of blocks of one kind, printed as "kind blocks".
+od -An -v -t f4 -w8 "$work/flac.raw" | awk '
+  { v = $1; a = v < 0 ? -v : v; if (a > peak) peak = a
+    if (n > 0 && (v < 0) != (last < 0)) crossings++
+    last = v; n++
+    if (n == 441) {
+      kind = peak < 0.01 ? "silent" : crossings >= 14 ? "high" : crossings >= 5 ? "low" : "other"
+      if (kind == run) { count++ } else { if (run != "") print run, count; run = kind; count = 1 }
+      n = 0; peak = 0; crossings = 0
+    } }
+  END { if (run != "") print run, count }' >"$work/flac-runs"
+step "the FLAC as played, in 10 ms blocks: $(tr '\n' ' ' <"$work/flac-runs")"
+# Leading silence, then the whole tone without a gap: 0.5 s high and 2.5 s low less the engine's 50 ms margin,
+# then silence until the timer, then the start again. A block where the sound starts or changes is part one kind,
+# part another, and may be a run of its own.
+awk '
+  { kinds[NR] = $1; counts[NR] = $2 }
+  END {
+    i = 1
+    while (i <= NR && (kinds[i] == "silent" || counts[i] <= 2)) i++
+    if (kinds[i] != "high" || counts[i] < 45) exit 1
+    sounding = 0
+    for (; i <= NR && !(kinds[i] == "silent" && counts[i] > 2); i++) sounding += counts[i]
+    if (sounding < 285 || sounding > 305) exit 2
+    if (i > NR || counts[i] > 210) exit 3
+    for (i++; i <= NR && counts[i] <= 2; i++) {}
+    if (kinds[i] != "high" || counts[i] < 45) exit 4
+  }' "$work/flac-runs" || fail "the FLAC did not play whole and then again from its start (check $?)"
 step "passed"
