@@ -74,7 +74,7 @@ void TAudioEngine::StopWatchTimer() {
 }
 
 bool TAudioEngine::WatchTimerActive() const {
-    return watchTimer && watchTimer->armed();
+    return watchTimer && watchTimer->Armed();
 }
 
 void TAudioEngine::ArmWatchSoon() {

@@ -75,15 +75,15 @@ T Pop(std::deque<T>& queue, T fallback) {
 
 }  // namespace
 
-Script& script() {
+Script& Answers() {
     return state().script;
 }
 
-const std::vector<Call>& calls() {
+const std::vector<Call>& Calls() {
     return state().calls;
 }
 
-std::vector<std::string> callTexts(const std::string& function) {
+std::vector<std::string> CallTexts(const std::string& function) {
     std::vector<std::string> texts;
     for (const Call& call : state().calls) {
         if (function.empty() || call.function == function) {

@@ -70,11 +70,11 @@ struct Script {
 };
 
 // The script the fake answers from; tests change it freely.
-Script& script();
+Script& Answers();
 // Every call since the last Reset, oldest first.
-const std::vector<Call>& calls();
+const std::vector<Call>& Calls();
 // The calls as text, optionally only those of one function.
-std::vector<std::string> callTexts(const std::string& function = {});
+std::vector<std::string> CallTexts(const std::string& function = {});
 // Forgets the calls, the remembered effect records and the effect counter, and restores the default script.
 void Reset();
 // Forgets the calls only.

@@ -22,6 +22,6 @@ void QtWatchTimer::Disarm() {
     timer_->stop();
 }
 
-bool QtWatchTimer::armed() const {
+bool QtWatchTimer::Armed() const {
     return timer_->isActive();
 }

@@ -14,7 +14,7 @@ public:
     virtual void Arm(std::int32_t delayMs) = 0;
     // No tick until the next Arm.
     virtual void Disarm() = 0;
-    virtual bool armed() const = 0;
+    virtual bool Armed() const = 0;
 };
 
 // The watch on the program's event loop, at millisecond precision.
@@ -27,7 +27,7 @@ public:
 
     void Arm(std::int32_t delayMs) override;
     void Disarm() override;
-    bool armed() const override;
+    bool Armed() const override;
 
 private:
     std::unique_ptr<QTimer> timer_;

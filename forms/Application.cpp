@@ -13,7 +13,7 @@ TApplication::TApplication(QObject* parent) : QObject(parent) {
 }
 
 TApplication::~TApplication() {
-    for (const QPointer<QWidget>& form : forms) {
+    for (const QPointer<QWidget>& form : forms_) {
         if (form) {
             form->removeEventFilter(this);
         }
@@ -21,7 +21,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::SetTitle(const QString& newTitle) {
-    title = newTitle;
+    title_ = newTitle;
     QGuiApplication::setApplicationDisplayName(newTitle);
 }
 
@@ -30,31 +30,31 @@ void TApplication::SetIcon(const QIcon& icon) {
 }
 
 void TApplication::AddForm(QWidget& form) {
-    if (!mainForm) {
-        mainForm = &form;
+    if (!mainForm_) {
+        mainForm_ = &form;
     }
-    forms.emplace_back(&form);
+    forms_.emplace_back(&form);
     form.installEventFilter(this);
 }
 
 int TApplication::Run() {
-    if (terminated) {
+    if (terminated_) {
         return 0;
     }
-    if (mainForm) {
-        mainForm->show();
+    if (mainForm_) {
+        mainForm_->show();
     }
-    if (terminated) {
+    if (terminated_) {
         return 0;
     }
     return QApplication::exec();
 }
 
 void TApplication::Terminate() {
-    if (terminated) {
+    if (terminated_) {
         return;
     }
-    terminated = true;
+    terminated_ = true;
     emit terminating();
     // Outside any event loop Qt would keep the request and end the next local loop (a message box's) at once;
     // Run starts no loop once terminated, so only a running loop needs telling.
@@ -66,7 +66,7 @@ void TApplication::Terminate() {
 void TApplication::Minimize() {
     // Collected first: minimising one window must not change which others are taken along.
     std::vector<QWidget*> visible;
-    for (const QPointer<QWidget>& form : forms) {
+    for (const QPointer<QWidget>& form : forms_) {
         if (form && form->isVisible() && !form->isMinimized()) {
             visible.push_back(form);
         }
@@ -76,12 +76,12 @@ void TApplication::Minimize() {
     }
 }
 
-void TApplication::restoreTogether(const QWidget& restored) {
-    if (restoring) {
+void TApplication::RestoreTogether(const QWidget& restored) {
+    if (restoring_) {
         return;
     }
-    restoring = true;
-    const std::vector<QPointer<QWidget>> others = forms;
+    restoring_ = true;
+    const std::vector<QPointer<QWidget>> others = forms_;
     for (const QPointer<QWidget>& form : others) {
         if (form && form != &restored && form->isVisible() && form->isMinimized()) {
             form->showNormal();
@@ -93,7 +93,7 @@ void TApplication::restoreTogether(const QWidget& restored) {
             form->raise();
         }
     }
-    restoring = false;
+    restoring_ = false;
 }
 
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
@@ -101,17 +101,17 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
         const auto* form = static_cast<QWidget*>(watched);
         if ((change->oldState() & Qt::WindowMinimized) && !form->isMinimized()) {
-            restoreTogether(*form);
+            RestoreTogether(*form);
         }
         return false;
     }
-    if (event->type() != QEvent::Close || watched != mainForm || deliveringClose) {
+    if (event->type() != QEvent::Close || watched != mainForm_ || deliveringClose_) {
         return false;
     }
     // The window's own close handler decides first; only a close it accepted ends the program.
-    deliveringClose = true;
+    deliveringClose_ = true;
     QCoreApplication::sendEvent(watched, event);
-    deliveringClose = false;
+    deliveringClose_ = false;
     if (event->isAccepted()) {
         Terminate();
     }

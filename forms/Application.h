@@ -23,12 +23,12 @@ public:
 
     // Shown as the caption of message boxes and beside window titles in the window system's lists.
     void SetTitle(const QString& title);
-    QString Title() const { return title; }
+    QString Title() const { return title_; }
     void SetIcon(const QIcon& icon);
 
     // Adds a top-level window of the program; the first one added becomes the principal window.
     void AddForm(QWidget& form);
-    QWidget* MainForm() const { return mainForm.data(); }
+    QWidget* MainForm() const { return mainForm_.data(); }
 
     // Shows the principal window, then dispatches events until Terminate; returns at once if Terminate
     // came first. Returns the program's exit status.
@@ -36,7 +36,7 @@ public:
     // Ends the message loop (or the coming one, if it is not running yet); a message box shown afterwards still
     // waits for its answer.
     void Terminate();
-    bool Terminated() const { return terminated; }
+    bool Terminated() const { return terminated_; }
 
     // Minimises every visible window of the program. Restoring any one window of the program from its
     // minimised state restores the others that are minimised too, whoever minimised them.
@@ -49,12 +49,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void restoreTogether(const QWidget& restored);
+    void RestoreTogether(const QWidget& restored);
 
-    QString title;
-    QPointer<QWidget> mainForm;
-    std::vector<QPointer<QWidget>> forms;
-    bool terminated = false;
-    bool deliveringClose = false;
-    bool restoring = false;
+    QString title_;
+    QPointer<QWidget> mainForm_;
+    std::vector<QPointer<QWidget>> forms_;
+    bool terminated_ = false;
+    bool deliveringClose_ = false;
+    bool restoring_ = false;
 };

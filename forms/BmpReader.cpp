@@ -8,6 +8,7 @@
 namespace {
 
 constexpr std::int64_t kFileHeaderBytes = 14;
+constexpr std::uint32_t kCoreHeaderBytes = 12;
 constexpr std::uint32_t kInfoHeaderBytes = 40;
 constexpr std::uint32_t kUncompressed = 0;
 // Larger than any picture of the game by far; a file claiming more is refused before anything is allocated.
@@ -66,34 +67,62 @@ void ReadColourRow(const unsigned char* from, QRgb* to, int width, int bytesPerP
 
 }  // namespace
 
+std::optional<BmpHeader> ReadBmpHeader(const QByteArray& data) {
+    const Bytes bytes(data);
+    if (bytes.size() < 26 || data[0] != 'B' || data[1] != 'M') {
+        return std::nullopt;
+    }
+    BmpHeader header;
+    header.pixelOffset = bytes.U32(10);
+    header.headerBytes = bytes.U32(14);
+    if (header.headerBytes == kCoreHeaderBytes) {
+        header.width = bytes.U16(18);
+        header.height = bytes.U16(20);
+        header.planes = bytes.U16(22);
+        header.bits = int(bytes.U16(24));
+        return header;
+    }
+    if (header.headerBytes < kInfoHeaderBytes || bytes.size() < kFileHeaderBytes + kInfoHeaderBytes) {
+        return std::nullopt;
+    }
+    header.width = std::int32_t(bytes.U32(18));
+    header.height = std::int32_t(bytes.U32(22));
+    header.planes = bytes.U16(26);
+    header.bits = int(bytes.U16(28));
+    header.compression = bytes.U32(30);
+    header.coloursUsed = bytes.U32(46);
+    return header;
+}
+
+bool BmpHeader::RowsPresent(std::int64_t dataBytes) const {
+    return pixelOffset + RowBytes() * std::abs(height) <= dataBytes;
+}
+
 QImage ReadPlainBmp(const QByteArray& data) {
     const Bytes bytes(data);
-    if (bytes.size() < kFileHeaderBytes + kInfoHeaderBytes || data[0] != 'B' || data[1] != 'M' ||
-        bytes.U32(14) != kInfoHeaderBytes) {
+    const std::optional<BmpHeader> header = ReadBmpHeader(data);
+    if (!header || header->headerBytes != kInfoHeaderBytes) {
         return {};
     }
-    const std::int64_t pixelOffset = bytes.U32(10);
-    const std::int64_t width = std::int32_t(bytes.U32(18));
-    const std::int64_t storedHeight = std::int32_t(bytes.U32(22));
-    const std::uint32_t planes = bytes.U16(26);
-    const int bits = int(bytes.U16(28));
-    const std::uint32_t compression = bytes.U32(30);
-    const std::int64_t coloursUsed = bytes.U32(46);
+    const std::int64_t pixelOffset = header->pixelOffset;
+    const std::int64_t width = header->width;
+    const int bits = header->bits;
     const bool indexed = bits == 1 || bits == 4 || bits == 8;
-    if (planes != 1 || compression != kUncompressed || !(indexed || bits == 24 || bits == 32)) {
+    if (header->planes != 1 || header->compression != kUncompressed || !(indexed || bits == 24 || bits == 32)) {
         return {};
     }
     // A negative height stores the rows top first.
-    const bool topFirst = storedHeight < 0;
-    const std::int64_t height = std::abs(storedHeight);
+    const bool topFirst = header->height < 0;
+    const std::int64_t height = std::abs(header->height);
     if (width <= 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
         return {};
     }
 
+    const std::int64_t coloursUsed = header->coloursUsed;
     const std::int64_t colourEntries = indexed ? (coloursUsed != 0 ? coloursUsed : std::int64_t(1) << bits) : 0;
-    const std::int64_t rowBytes = (width * bits + 31) / 32 * 4;
+    const std::int64_t rowBytes = header->RowBytes();
     if (colourEntries > 256 || kFileHeaderBytes + kInfoHeaderBytes + 4 * colourEntries > pixelOffset ||
-        pixelOffset + rowBytes * height > bytes.size()) {
+        !header->RowsPresent(bytes.size())) {
         return {};
     }
 

@@ -28,7 +28,6 @@ public:
     void Draw(int x, int y, const Picture& picture, bool transparent);
 
     void SetBrushColour(QColor colour);
-    QColor BrushColour() const { return brush_; }
     // Fills with the brush from x, y outwards over every 4-connected pixel that is not exactly borderColour.
     // Nothing happens when x, y lies outside the bitmap or on a pixel of the border colour.
     void FloodFillBorder(int x, int y, QColor borderColour);

@@ -45,7 +45,6 @@ public:
     // Replaces the picture; with AutoSize set the component takes the picture's size.
     void SetPicture(const Picture& picture);
     const Picture& picture() const { return picture_; }
-    void SetTransparent(bool transparent) { Transparent = transparent; }
     void SetAutoSize(bool autoSize) { AutoSize = autoSize; }
 
     TBoolProperty Transparent;  // drawn with the picture's see-through colour left out

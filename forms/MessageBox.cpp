@@ -26,13 +26,13 @@ QRect ShownGeometry(QWidget* parent, const QString& caption, const QString& text
 
 }  // namespace
 
-MessageBoxAnswerer::MessageBoxAnswerer(Answer answerBox) : answer(std::move(answerBox)), previous(currentAnswerer) {
+MessageBoxAnswerer::MessageBoxAnswerer(Answer answerBox) : answer_(std::move(answerBox)), previous_(currentAnswerer) {
     currentAnswerer = this;
 }
 
 MessageBoxAnswerer::~MessageBoxAnswerer() {
     // Answerers are scoped objects, so they unwind in reverse order of creation.
-    currentAnswerer = previous;
+    currentAnswerer = previous_;
 }
 
 void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text) {
@@ -57,7 +57,7 @@ void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text
         MessageBoxAnswerer* const answerer = currentAnswerer;
         QTimer::singleShot(0, &box, [shown, answerer] {
             if (shown && currentAnswerer == answerer) {
-                answerer->answer(*shown);
+                answerer->answer_(*shown);
             }
         });
     }

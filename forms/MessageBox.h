@@ -25,8 +25,8 @@ public:
     MessageBoxAnswerer& operator=(const MessageBoxAnswerer&) = delete;
 
 private:
-    Answer answer;
-    MessageBoxAnswerer* previous;
+    Answer answer_;
+    MessageBoxAnswerer* previous_;
 
     friend void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text);
 };

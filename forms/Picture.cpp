@@ -7,46 +7,22 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
+#include <optional>
 
 namespace {
 
 // The bit count of a Windows bitmap file, or 0 when the header is not one or the pixel rows it announces are
 // not all there (Qt would fill the missing rows silently).
 int BmpBitCount(const QByteArray& data) {
-    const auto byteAt = [&data](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(data[i])); };
-    const auto u16At = [&byteAt](int i) { return byteAt(i) | byteAt(i + 1) << 8; };
-    const auto u32At = [&byteAt](int i) {
-        return byteAt(i) | byteAt(i + 1) << 8 | byteAt(i + 2) << 16 | byteAt(i + 3) << 24;
-    };
-    if (data.size() < 26 || data[0] != 'B' || data[1] != 'M') {
+    const std::optional<BmpHeader> header = ReadBmpHeader(data);
+    if (!header || header->width <= 0 || header->height == 0) {
         return 0;
     }
-    const std::uint32_t pixelOffset = u32At(10);
-    const std::uint32_t headerSize = u32At(14);
-    std::int64_t width = 0, height = 0;
-    std::uint32_t bits = 0, compression = 0;
-    if (headerSize == 12) {  // the old core header
-        width = u16At(18);
-        height = u16At(20);
-        bits = u16At(24);
-    } else if (headerSize >= 40 && data.size() >= 34) {
-        width = static_cast<std::int32_t>(u32At(18));
-        height = static_cast<std::int32_t>(u32At(22));
-        bits = u16At(28);
-        compression = u32At(30);
-    } else {
+    const bool uncompressed = header->compression == 0 || header->compression == 3;
+    if (uncompressed && !header->RowsPresent(data.size())) {
         return 0;
     }
-    if (width <= 0 || height == 0) {
-        return 0;
-    }
-    const bool uncompressed = compression == 0 || compression == 3;
-    const std::int64_t rowBytes = (width * bits + 31) / 32 * 4;
-    if (uncompressed && std::int64_t(pixelOffset) + rowBytes * std::abs(height) > data.size()) {
-        return 0;
-    }
-    return static_cast<int>(bits);
+    return header->bits;
 }
 
 // An 8-bit picture whose colours are all opaque, which can be shown as it is.

@@ -9,7 +9,7 @@ public:
     virtual void DrawWell() = 0;
     // Shows the queued piece in the preview (drawn from the rules' workPiece).
     virtual void DrawNextPiece() = 0;
-    // At game over: stop movetimer, enable Button1 and Button3, switch the window's KeyPreview off.
+    // At game over: the falling stops, and the controls go back to how they stand between games.
     virtual void SwitchControlsForGameOver() = 0;
     // The modal "Game Over" box; returns when the player dismisses it.
     virtual void ShowGameOverMessage() = 0;

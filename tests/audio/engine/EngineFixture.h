@@ -75,8 +75,8 @@ protected:
 
     // Opens a file as a stream on the given handle and forgets the calls that made it.
     void PlayStream(BassHandle handle, BassDword lengthBytes) {
-        bassfake::script().streamCreateFile.queue.push_back(handle);
-        bassfake::script().streamGetLength.queue.push_back(lengthBytes);
+        bassfake::Answers().streamCreateFile.queue.push_back(handle);
+        bassfake::Answers().streamGetLength.queue.push_back(lengthBytes);
         object->Play("track.ogg");
         bassfake::ClearCalls();
     }

@@ -17,7 +17,7 @@ TEST(EngineConstruction, CallsTheLayerInOrderAndReadsDevicesUntilNull) {
     for (const auto& devices : deviceTables) {
         SCOPED_TRACE(devices.size());
         bassfake::Reset();
-        bassfake::script().deviceDescriptions = devices;
+        bassfake::Answers().deviceDescriptions = devices;
         const TAudioObject object(TestWindow());
 
         std::vector<std::string> expected{"BASS_ChannelStop(0)", "BASS_Stop()", "BASS_Free()",
@@ -26,7 +26,7 @@ TEST(EngineConstruction, CallsTheLayerInOrderAndReadsDevicesUntilNull) {
             expected.push_back("BASS_GetDeviceDescription(" + std::to_string(i) + ")");
         }
         expected.push_back("BASS_SetBufferLength(0.5)");
-        EXPECT_THAT(bassfake::callTexts(), ElementsAreArray(expected));
+        EXPECT_THAT(bassfake::CallTexts(), ElementsAreArray(expected));
         EXPECT_EQ(object.deviceList, devices);
     }
     bassfake::Reset();
@@ -63,7 +63,7 @@ TEST_F(EngineTest, InitDeviceStopsRestartsOnTheGivenDeviceAndKeepsDeviceNumber) 
     PlayStream(9, 1000);
     ASSERT_EQ(object->playState, TAudioEngine::statePlaying);
     object->InitDevice(2);
-    EXPECT_THAT(bassfake::callTexts(), ElementsAre("BASS_ChannelStop(9)", "BASS_Stop()", "BASS_Free()",
+    EXPECT_THAT(bassfake::CallTexts(), ElementsAre("BASS_ChannelStop(9)", "BASS_Stop()", "BASS_Free()",
                                                    "BASS_Init(2, 44100, 0, 0x5a5a)", "BASS_Start()"));
     EXPECT_EQ(object->playState, TAudioEngine::stateStopped);
     EXPECT_EQ(object->deviceNumber, -1);
@@ -77,40 +77,40 @@ TEST_F(EngineTest, BufferLengthIsClampedTo150Through2000Ms) {
     for (const auto& [ms, seconds] : cases) {
         bassfake::ClearCalls();
         object->SetBufferLength(ms);
-        EXPECT_THAT(bassfake::callTexts(), ElementsAre("BASS_SetBufferLength(" + seconds + ")")) << ms << " ms";
+        EXPECT_THAT(bassfake::CallTexts(), ElementsAre("BASS_SetBufferLength(" + seconds + ")")) << ms << " ms";
     }
 }
 
 TEST(EngineRelease, StopsTheWatchTimerAndFreesTheChannelAndDevice) {
     bassfake::Reset();
     auto object = std::make_unique<TAudioObject>(TestWindow());
-    bassfake::script().streamCreateFile.queue.push_back(4);
+    bassfake::Answers().streamCreateFile.queue.push_back(4);
     object->Play("a.wav");
 
     // Alive, the watch timer ticks: it reads the position on its own.
-    ASSERT_TRUE(RunEventsUntil([] { return !bassfake::callTexts("BASS_ChannelGetPosition").empty(); }, 2000));
+    ASSERT_TRUE(RunEventsUntil([] { return !bassfake::CallTexts("BASS_ChannelGetPosition").empty(); }, 2000));
 
     bassfake::ClearCalls();
     object.reset();
-    EXPECT_THAT(bassfake::callTexts(), ElementsAre("BASS_MusicFree(4)", "BASS_StreamFree(4)", "BASS_Free()"));
+    EXPECT_THAT(bassfake::CallTexts(), ElementsAre("BASS_MusicFree(4)", "BASS_StreamFree(4)", "BASS_Free()"));
 
     bassfake::ClearCalls();
     RunEventsFor(40);
-    EXPECT_THAT(bassfake::callTexts(), IsEmpty());
+    EXPECT_THAT(bassfake::CallTexts(), IsEmpty());
     bassfake::Reset();
 }
 
 TEST(EngineRelease, TheWatchTimerEndsATrackByItself) {
     bassfake::Reset();
     TAudioObject object(TestWindow());
-    bassfake::script().streamCreateFile.queue.push_back(4);
-    bassfake::script().streamGetLength.fallback = 176400;     // one second
-    bassfake::script().channelGetPosition.fallback = 176400;  // at its end
+    bassfake::Answers().streamCreateFile.queue.push_back(4);
+    bassfake::Answers().streamGetLength.fallback = 176400;     // one second
+    bassfake::Answers().channelGetPosition.fallback = 176400;  // at its end
     object.Play("a.wav");
     ASSERT_EQ(object.playState, TAudioEngine::statePlaying);
 
     EXPECT_TRUE(RunEventsUntil([&] { return object.playState == TAudioEngine::stateEnded; }, 2000));
-    EXPECT_THAT(bassfake::callTexts("BASS_ChannelStop"), testing::Contains("BASS_ChannelStop(4)"));
+    EXPECT_THAT(bassfake::CallTexts("BASS_ChannelStop"), testing::Contains("BASS_ChannelStop(4)"));
     bassfake::Reset();
 }
 

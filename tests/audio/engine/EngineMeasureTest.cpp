@@ -35,14 +35,14 @@ TEST_F(EngineTest, PositionAndLengthAreTruncatedMillisecondsNeverNegative) {
             {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     PlayStream(6, 77777);
-    bassfake::script().channelGetPosition.fallback = 4242;
+    bassfake::Answers().channelGetPosition.fallback = 4242;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
         bassfake::ClearCalls();
-        bassfake::script().bytes2Seconds = {c.seconds, c.seconds};
+        bassfake::Answers().bytes2Seconds = {c.seconds, c.seconds};
         EXPECT_EQ(object->GetPosition(), c.ms);
         EXPECT_EQ(object->GetLength(), c.ms);
-        EXPECT_THAT(bassfake::callTexts(),
+        EXPECT_THAT(bassfake::CallTexts(),
                     ElementsAre("BASS_ChannelGetPosition(6)", "BASS_ChannelBytes2Seconds(6, 4242)",
                                 "BASS_ChannelBytes2Seconds(6, 77777)"));
     }
@@ -81,14 +81,14 @@ TEST_F(EngineTest, WatchEndStopsWithinFiftyMsOfTheEndUnlessStoppedOrAUrl) {
         object->fileName = c.name;
         object->playState = c.state;
         bassfake::ClearCalls();
-        bassfake::script().bytes2Seconds = {c.positionSeconds, c.lengthSeconds};
+        bassfake::Answers().bytes2Seconds = {c.positionSeconds, c.lengthSeconds};
         object->WatchEnd();
-        const auto calls = bassfake::callTexts();
+        const auto calls = bassfake::CallTexts();
         ASSERT_GE(calls.size(), 3u);
         EXPECT_THAT(std::vector<std::string>(calls.begin(), calls.begin() + 3),
                     ElementsAre("BASS_ChannelGetPosition(6)", "BASS_ChannelBytes2Seconds(6, 0)",
                                 "BASS_ChannelBytes2Seconds(6, 1)"));
-        EXPECT_EQ(bassfake::callTexts("BASS_ChannelStop").size(), c.stops ? 1u : 0u);
+        EXPECT_EQ(bassfake::CallTexts("BASS_ChannelStop").size(), c.stops ? 1u : 0u);
         EXPECT_EQ(calls.size(), c.stops ? 4u : 3u);
         EXPECT_EQ(object->playState, c.stops ? ended : c.state);
     }
@@ -97,7 +97,7 @@ TEST_F(EngineTest, WatchEndStopsWithinFiftyMsOfTheEndUnlessStoppedOrAUrl) {
 TEST_F(EngineTest, StopStopsTheChannelAndMarksStopped) {
     PlayStream(15, 10);
     object->Stop();
-    EXPECT_THAT(bassfake::callTexts(), ElementsAre("BASS_ChannelStop(15)"));
+    EXPECT_THAT(bassfake::CallTexts(), ElementsAre("BASS_ChannelStop(15)"));
     EXPECT_EQ(object->playState, TAudioEngine::stateStopped);
 }
 

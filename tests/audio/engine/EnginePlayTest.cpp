@@ -30,14 +30,14 @@ TEST_F(EngineTest, NamesBeginningWithHttpOrFtpInAnyCaseGoToTheUrlStream) {
         bassfake::ClearCalls();
         object->Play(c.name);
         EXPECT_EQ(object->GetFileName(), c.name);
-        EXPECT_EQ(bassfake::callTexts("BASS_StreamCreateURL").size(), c.url ? 1u : 0u);
-        EXPECT_EQ(bassfake::callTexts("BASS_StreamCreateFile").size(), c.url ? 0u : 1u);
+        EXPECT_EQ(bassfake::CallTexts("BASS_StreamCreateURL").size(), c.url ? 1u : 0u);
+        EXPECT_EQ(bassfake::CallTexts("BASS_StreamCreateFile").size(), c.url ? 0u : 1u);
     }
 }
 
 TEST_F(EngineTest, FileStreamMakesTwentyEqualizerCallsBeforeBothPlayCalls) {
-    bassfake::script().streamCreateFile.queue.push_back(31);
-    bassfake::script().streamGetLength.queue.push_back(882000);
+    bassfake::Answers().streamCreateFile.queue.push_back(31);
+    bassfake::Answers().streamGetLength.queue.push_back(882000);
     object->Play(".\\game.mus");
 
     std::vector<std::string> expected{"BASS_MusicFree(0)", "BASS_StreamFree(0)",
@@ -45,7 +45,7 @@ TEST_F(EngineTest, FileStreamMakesTwentyEqualizerCallsBeforeBothPlayCalls) {
     const auto equalizer = EqualizerCalls(31, 1);
     expected.insert(expected.end(), equalizer.begin(), equalizer.end());
     expected.insert(expected.end(), {"BASS_StreamPlay(31, 0, 0)", "BASS_MusicPlay(31)", "BASS_StreamGetLength(31)"});
-    EXPECT_THAT(bassfake::callTexts(), ElementsAreArray(expected));
+    EXPECT_THAT(bassfake::CallTexts(), ElementsAreArray(expected));
     EXPECT_EQ(object->channel, 31u);
     EXPECT_EQ(object->lengthBytes, 882000u);
     EXPECT_EQ(object->playState, TAudioEngine::statePlaying);
@@ -54,9 +54,9 @@ TEST_F(EngineTest, FileStreamMakesTwentyEqualizerCallsBeforeBothPlayCalls) {
 
 TEST_F(EngineTest, ModuleIsLoadedWith4096AfterTheStreamFailsAndMeasuredAsAModule) {
     PlayStream(12, 5000);
-    bassfake::script().streamCreateFile.queue.push_back(0);
-    bassfake::script().musicLoad.queue.push_back(40);
-    bassfake::script().musicGetLength.queue.push_back(1234567);
+    bassfake::Answers().streamCreateFile.queue.push_back(0);
+    bassfake::Answers().musicLoad.queue.push_back(40);
+    bassfake::Answers().musicGetLength.queue.push_back(1234567);
     object->Play("song.mod");
 
     std::vector<std::string> expected{"BASS_MusicFree(12)", "BASS_StreamFree(12)",
@@ -65,7 +65,7 @@ TEST_F(EngineTest, ModuleIsLoadedWith4096AfterTheStreamFailsAndMeasuredAsAModule
     const auto equalizer = EqualizerCalls(40, 11);
     expected.insert(expected.end(), equalizer.begin(), equalizer.end());
     expected.insert(expected.end(), {"BASS_StreamPlay(40, 0, 0)", "BASS_MusicPlay(40)", "BASS_MusicGetLength(40, -1)"});
-    EXPECT_THAT(bassfake::callTexts(), ElementsAreArray(expected));
+    EXPECT_THAT(bassfake::CallTexts(), ElementsAreArray(expected));
     EXPECT_EQ(object->channel, 40u);
     EXPECT_EQ(object->lengthBytes, 1234567u);
     EXPECT_EQ(object->playState, TAudioEngine::statePlaying);
@@ -79,9 +79,9 @@ TEST_F(EngineTest, FileStreamFlagsAre128PlusMonoAndHalfRate) {
         object->halfRate = halfRate;
         bassfake::ClearCalls();
         object->Play("x.wav");
-        EXPECT_THAT(bassfake::callTexts("BASS_StreamCreateFile"),
+        EXPECT_THAT(bassfake::CallTexts("BASS_StreamCreateFile"),
                     ElementsAre("BASS_StreamCreateFile(0, \"x.wav\", 0, 0, " + flags + ")"));
-        EXPECT_THAT(bassfake::callTexts("BASS_MusicLoad"), ElementsAre("BASS_MusicLoad(0, \"x.wav\", 0, 0, 4096)"));
+        EXPECT_THAT(bassfake::CallTexts("BASS_MusicLoad"), ElementsAre("BASS_MusicLoad(0, \"x.wav\", 0, 0, 4096)"));
     }
 }
 
@@ -90,7 +90,7 @@ TEST_F(EngineTest, FailedPlayLeavesStateLengthAndEffectsButDropsTheChannel) {
     const auto effectsBefore = object->fxHandles;
     object->Play("missing.ogg");
 
-    EXPECT_THAT(bassfake::callTexts(), ElementsAre("BASS_MusicFree(7)", "BASS_StreamFree(7)",
+    EXPECT_THAT(bassfake::CallTexts(), ElementsAre("BASS_MusicFree(7)", "BASS_StreamFree(7)",
                                                    "BASS_StreamCreateFile(0, \"missing.ogg\", 0, 0, 128)",
                                                    "BASS_MusicLoad(0, \"missing.ogg\", 0, 0, 4096)"));
     EXPECT_EQ(object->channel, 0u);
@@ -107,10 +107,10 @@ TEST_F(EngineTest, FailedPlayLeavesStateLengthAndEffectsButDropsTheChannel) {
 TEST_F(EngineTest, StoredGainsKeepTheCentreAndBandwidthTheLayerReturns) {
     PlayStream(3, 100);
     object->bandGains = {-12, -9, -6, -3, 0, 1, 3, 6, 9, 15};
-    bassfake::script().fxGetParametersFill.push_back(BassParamEq{81.5f, 2.5f, 4.0f});
+    bassfake::Answers().fxGetParametersFill.push_back(BassParamEq{81.5f, 2.5f, 4.0f});
     object->ApplyEqualizerGains();
 
-    const auto calls = bassfake::callTexts();
+    const auto calls = bassfake::CallTexts();
     ASSERT_EQ(calls.size(), 20u);
     EXPECT_EQ(calls[0], "BASS_FXGetParameters(1)");
     EXPECT_EQ(calls[1], "BASS_FXSetParameters(1, {81.5, 2.5, -12})");
@@ -134,13 +134,13 @@ TEST_F(EngineTest, UrlStreamPassesEmptySaveNameAndReportsOpenAndStart) {
         PlayStream(5, 999);
         object->Stop();
         bassfake::ClearCalls();
-        bassfake::script().streamCreateURL.queue.push_back(c.handle);
-        bassfake::script().streamPlay.queue.push_back(c.played);
-        bassfake::script().streamGetLength.queue.push_back(c.handle * 100);
+        bassfake::Answers().streamCreateURL.queue.push_back(c.handle);
+        bassfake::Answers().streamPlay.queue.push_back(c.played);
+        bassfake::Answers().streamGetLength.queue.push_back(c.handle * 100);
 
         EXPECT_EQ(object->PlayURL("Ftp://host/radio"), c.result);
         const std::string h = std::to_string(c.handle);
-        EXPECT_THAT(bassfake::callTexts(),
+        EXPECT_THAT(bassfake::CallTexts(),
                     ElementsAre("BASS_MusicFree(5)", "BASS_StreamFree(5)",
                                 "BASS_StreamCreateURL(\"Ftp://host/radio\", 0, 4194304, \"\")",
                                 "BASS_StreamPlay(" + h + ", 0, 0)", "BASS_StreamGetLength(" + h + ")"));
@@ -153,13 +153,13 @@ TEST_F(EngineTest, UrlStreamPassesEmptySaveNameAndReportsOpenAndStart) {
 
 TEST_F(EngineTest, PlayOfAUrlGoesThroughPlayUrlWithTheSaveName) {
     object->urlSaveName = "copy.mp3";
-    bassfake::script().streamCreateURL.queue.push_back(8);
+    bassfake::Answers().streamCreateURL.queue.push_back(8);
     object->Play("HTTP://host/a.mp3");
-    EXPECT_THAT(bassfake::callTexts(),
+    EXPECT_THAT(bassfake::CallTexts(),
                 ElementsAre("BASS_MusicFree(0)", "BASS_StreamFree(0)",
                             "BASS_StreamCreateURL(\"HTTP://host/a.mp3\", 0, 4194304, \"copy.mp3\")",
                             "BASS_StreamPlay(8, 0, 0)", "BASS_StreamGetLength(8)"));
-    EXPECT_THAT(bassfake::callTexts("BASS_ChannelSetFX"), IsEmpty());
+    EXPECT_THAT(bassfake::CallTexts("BASS_ChannelSetFX"), IsEmpty());
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ public:
     explicit ScriptedWatchTimer(const std::int64_t& nowMs) : nowMs_(nowMs) {}
     void Arm(std::int32_t delayMs) override { dueMs = nowMs_ + std::max<std::int32_t>(1, delayMs); }
     void Disarm() override { dueMs.reset(); }
-    bool armed() const override { return dueMs.has_value(); }
+    bool Armed() const override { return dueMs.has_value(); }
 
     std::optional<std::int64_t> dueMs;
 
@@ -53,8 +53,8 @@ protected:
     }
 
     void PlayTrack(std::int64_t lengthMs) {
-        bassfake::script().streamCreateFile.queue.push_back(4);
-        bassfake::script().streamGetLength.fallback = static_cast<BassDword>(lengthMs * kBytesPerSecond / 1000);
+        bassfake::Answers().streamCreateFile.queue.push_back(4);
+        bassfake::Answers().streamGetLength.fallback = static_cast<BassDword>(lengthMs * kBytesPerSecond / 1000);
         object->Play("track.ogg");
     }
 
@@ -62,7 +62,7 @@ protected:
     void RunTicksUntil(std::int64_t untilMs) {
         while (watch->dueMs && *watch->dueMs <= untilMs) {
             nowMs = *watch->dueMs;
-            bassfake::script().channelGetPosition.fallback = PlayedBytes(nowMs);
+            bassfake::Answers().channelGetPosition.fallback = PlayedBytes(nowMs);
             object->WatchEnd();
             ++ticks;
             if (object->playState == TAudioEngine::stateEnded && !stoppedAtMs) {
@@ -111,7 +111,7 @@ TEST_F(WatchTest, StopsWithinAMillisecondOfTheMarginAndWakesRarely) {
         EXPECT_GE(*stoppedAtMs, reachedMs);
         EXPECT_LE(*stoppedAtMs, reachedMs + TAudioEngine::kWatchIntervalMs);
         EXPECT_LE(ticks, c.mostTicks);
-        EXPECT_EQ(bassfake::callTexts("BASS_ChannelStop").size(), 1u);
+        EXPECT_EQ(bassfake::CallTexts("BASS_ChannelStop").size(), 1u);
         // Ended, nothing can change until the next track: the watch sleeps.
         EXPECT_FALSE(object->WatchTimerActive());
     }
@@ -123,7 +123,7 @@ TEST_F(WatchTest, SleepsWhileStoppedOrOnAnInternetStreamAndWakesForTheNextTrack)
     object->Stop();
     EXPECT_FALSE(object->WatchTimerActive());
 
-    bassfake::script().streamCreateURL.queue.push_back(9);
+    bassfake::Answers().streamCreateURL.queue.push_back(9);
     object->Play("http://host/radio.ogg");
     RunTicksUntil(2000);
     EXPECT_FALSE(object->WatchTimerActive());
@@ -138,7 +138,7 @@ TEST_F(WatchTest, APositionThatStandsStillIsWatchedAtTheLongestSleep) {
     PlayTrack(60 * 60 * 1000);
     nowMs = 0;
     RunTicksUntil(1);
-    bassfake::script().channelGetPosition.fallback = 0;
+    bassfake::Answers().channelGetPosition.fallback = 0;
     const std::int64_t first = *watch->dueMs;
     nowMs = first;
     object->WatchEnd();
@@ -149,12 +149,12 @@ TEST_F(WatchTest, APositionThatStandsStillIsWatchedAtTheLongestSleep) {
 TEST_F(WatchTest, AFailedPlayAfterATrackEndsItOnTheNextTick) {
     PlayTrack(60'000);
     RunTicksUntil(100);
-    bassfake::script().streamCreateFile.queue.push_back(0);
-    bassfake::script().musicLoad.queue.push_back(0);
+    bassfake::Answers().streamCreateFile.queue.push_back(0);
+    bassfake::Answers().musicLoad.queue.push_back(0);
     object->Play("missing.ogg");
     ASSERT_TRUE(object->WatchTimerActive());
     // The layer reads nothing for handle 0: position 0 and no length.
-    bassfake::script().bytes2Seconds = {0.0f, -1.0f};
+    bassfake::Answers().bytes2Seconds = {0.0f, -1.0f};
     RunTicksUntil(200);
     EXPECT_EQ(object->playState, TAudioEngine::stateEnded);
     EXPECT_FALSE(object->WatchTimerActive());
