@@ -44,9 +44,6 @@ std::unique_ptr<ModuleSource> ModuleSource::Parse(const void* data, std::size_t 
         return nullptr;
     }
     openmpt_module_set_repeat_count(module, 0);
-    // Sample points are joined by straight lines, as modules are classically mixed when no call asks for more;
-    // libopenmpt's default eight-point filter costs about twice as much on the audio thread, all the time.
-    openmpt_module_set_render_param(module, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, 2);
     const auto lengthFrames = static_cast<std::uint64_t>(std::llround(seconds * kOutputRate));
     return std::unique_ptr<ModuleSource>(new ModuleSource(module, lengthFrames));
 }

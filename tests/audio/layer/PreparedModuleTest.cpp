@@ -4,6 +4,7 @@
 #include "tests/audio/layer/TestAudioFiles.h"
 
 #include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.h>
 
 #include <vector>
 
@@ -64,6 +65,32 @@ TEST(PreparedModuleTest, NothingIsPreparedFromWhatIsNoModule) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(PreparedModule::Read((dir / name).c_str()).empty());
     }
+}
+
+// The player hears the song through libopenmpt's own eight-point filter: a cheaper interpolation would leave the
+// aliasing it removes in the sound.
+TEST(PreparedModuleTest, ASongIsMixedWithTheLibrarysDefaultFilter) {
+    ScratchDir dir;
+    const std::string song = (dir / "song.mod").string();
+    WriteBytes(song, MakeModule(16));
+    const std::vector<unsigned char> bytes = ReadBytes(song);
+    const auto loaded = LoadModuleFile(song.c_str(), ModuleFlags{});
+    ASSERT_TRUE(loaded);
+
+    openmpt_module* reference =
+            openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr,
+                                               openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(reference, nullptr);
+    openmpt_module_set_repeat_count(reference, 0);
+    openmpt_module_set_render_param(reference, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH, 0);
+    std::vector<float> expected(2 * 44100);
+    expected.resize(2 * openmpt_module_read_interleaved_float_stereo(reference, 44100, expected.size() / 2,
+                                                                      expected.data()));
+    openmpt_module_destroy(reference);
+
+    const std::vector<float> heard = FirstSecond(*loaded);
+    ASSERT_EQ(heard.size(), expected.size());
+    EXPECT_EQ(heard, expected);
 }
 
 TEST(PreparedModuleTest, ItIsTakenOnce) {
