@@ -50,13 +50,17 @@ auto Locked(Call call) {
     }
     state.warmUp.join();
     state.layer.Adopt(std::move(state.prepared));
-    auto answer = call(state.layer);
-    // After the first call, which may have opened a device of its own on SDL's audio as it was set up.
+    return call(state.layer);
+}
+
+// SDL's audio as the warm-up set it up stays up until the device is open on it, so that it is set up once: the
+// engine's first calls come before BASS_Init, and letting go after them would set it up again for the device.
+void LetGoOfWarmUpHold() {
+    LayerState& state = State();
     if (state.subsystemHeld) {
         OutputDevice::ReleaseSubsystem();
         state.subsystemHeld = false;
     }
-    return answer;
 }
 
 BassBool AsBool(bool value) {
@@ -107,7 +111,11 @@ const char* BASS_GetDeviceDescription(BassDword device) {
 }
 
 BassBool BASS_Init(std::int32_t device, BassDword, BassDword, BassWindow) {
-    return Locked([&](AudioLayer& layer) { return AsBool(layer.Init(device)); });
+    return Locked([&](AudioLayer& layer) {
+        const bool initialised = layer.Init(device);
+        LetGoOfWarmUpHold();
+        return AsBool(initialised);
+    });
 }
 
 BassBool BASS_Start() {

@@ -1,4 +1,7 @@
 // The game's own music: a module of a minute or more that is heard throughout.
+#include <dlfcn.h>
+
+#include <cstdint>
 #include <cstdlib>
 
 #include "audio/real/LayerSettings.h"
@@ -61,6 +64,33 @@ TEST_F(LayerTest, CallsMadeWhileTheLibrariesWarmUpAnswerAsWithout) {
     EXPECT_EQ(warming.songLength, after.songLength);
     EXPECT_EQ(warming.stream, 0u);
     EXPECT_EQ(after.stream, 0u);
+}
+
+// Whether SDL's audio is set up now, asked of the very SDL the layer loaded.
+bool SdlAudioIsUp() {
+    constexpr std::uint32_t kSdlInitAudio = 0x10;
+    void* const sdl = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (sdl == nullptr) {
+        ADD_FAILURE() << "no SDL";
+        return false;
+    }
+    const auto wasInit = reinterpret_cast<std::uint32_t (*)(std::uint32_t)>(::dlsym(sdl, "SDL_WasInit"));
+    const bool up = wasInit != nullptr && (wasInit(kSdlInitAudio) & kSdlInitAudio) != 0;
+    ::dlclose(sdl);
+    return up;
+}
+
+// The engine's first calls come before BASS_Init; SDL's audio as the warm-up set it up stays up through them, so
+// that the device opens on it instead of setting it up a second time.
+TEST_F(LayerTest, AudioSetUpByTheWarmUpLastsUntilTheDeviceIsOpen) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    WarmUp(nullptr);
+    BASS_ChannelStop(0);
+    EXPECT_TRUE(SdlAudioIsUp()) << "the engine's first call let SDL's audio go before the device opened";
+    ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr), 0);
+    EXPECT_TRUE(SdlAudioIsUp());
+    BASS_Free();
+    EXPECT_FALSE(SdlAudioIsUp()) << "nothing holds SDL's audio once the device is closed";
 }
 
 }  // namespace
