@@ -64,9 +64,6 @@ else
 fi
 
 on_game() { DISPLAY=$game_display "$@"; }
-main_title='^Torvane Mardle Vextil$'
-title_id=""
-main_id=""
 window_named() { on_game xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 new_window_named() {
   on_game xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx -e "${title_id:-none}" -e "${main_id:-none}" |
@@ -178,13 +175,7 @@ moved() { shot game-in-progress; cells game-in-progress; column_has_tile game-in
 wait_for 20 moved || fail "the keys did not move the piece to the wall and drop it"
 
 step "dropping pieces until the game ends"
-box_up() { [ -n "$(new_window_named "$main_title")" ]; }
-for drop in $(seq 1 80); do
-  box_up && break
-  xdotool key Up
-  sleep 0.08
-done
-wait_for 30 box_up || fail "no game-over message"
+drop_pieces_until_game_over 80 30
 box_id=$(new_window_named "$main_title")
 box_over_main() {
   read -r bx by bw bh < <(geometry "$box_id")

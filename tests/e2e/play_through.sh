@@ -32,9 +32,6 @@ visible_windows() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/n
 window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 is_visible() { visible_windows | grep -qx "$1"; }
 # Both game windows and the message box carry the game's name, so windows are told apart by their ids.
-main_title='^Torvane Mardle Vextil$'
-title_id=""
-main_id=""
 new_window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx -e "${title_id:-none}" -e "${main_id:-none}" | head -n1; }
 geometry() { # prints "X Y W H" of a window
   xdotool getwindowgeometry --shell "$1" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'
@@ -98,14 +95,8 @@ xdotool key space Left Left Left Left Left Up
 shoot_until game-in-progress 10 column_has_tile game-in-progress 1 || fail "Left did not move the second piece to the wall"
 
 step "dropping pieces until the game ends"
-box_up() { [ -n "$(new_window_named "$main_title")" ]; }
-for drop in $(seq 1 60); do
-  box_up && break
-  xdotool key Up
-  sleep 0.08
-  if [ "$drop" -eq 5 ]; then sleep 0.3; shot game-stacking; fi
-done
-wait_for 20 box_up || fail "no game-over message"
+shot_stacking() { sleep 0.3; shot game-stacking; }
+drop_pieces_until_game_over 60 20 shot_stacking
 sleep 0.2
 shot game-over
 box_id=$(new_window_named "$main_title")

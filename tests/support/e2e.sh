@@ -29,18 +29,13 @@ wait_for() {
   done
 }
 
-# Starts a virtual X server with a screen of $1 (WIDTHxHEIGHT) on a display it picks itself, and exports
-# DISPLAY once the server answers.
+# shellcheck source=tools/shell/virtual_x.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/shell/virtual_x.sh"
+
+# A virtual X server with a screen of $1 (WIDTHxHEIGHT), the first of the helpers; DISPLAY is exported for it.
 start_xvfb() {
-  # -noreset: by default the server resets whenever its last client leaves (as each probe of it does), and
-  # drops a client that connects during the reset, so the game could find no display it had just been shown.
-  Xvfb -displayfd 9 -noreset -screen 0 "${1}x24" -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
-  helpers+=($!)
-  wait_for 10 test -s "$work/display" || fail "the virtual X server did not start"
-  DISPLAY=":$(head -n1 "$work/display")"
-  export DISPLAY
-  # The server names its display before it is sure to answer; the game starts only once it does.
-  wait_for 10 xwininfo -root || fail "the virtual X server on $DISPLAY does not answer"
+  start_virtual_x "$1" "$work/display" "$work/xvfb.log" || fail "$virtual_x_problem"
+  helpers+=("$virtual_x_pid")
 }
 
 # Ends the helpers, the last started first, and waits until all are gone: an X server still going away keeps
@@ -86,3 +81,23 @@ cells() {
 occupied() { awk -v c="$2" -v r="$3" '$1 == c && $2 == r {found = $3 > 20} END {exit !found}' "$out/cells-$1.txt"; }
 column_has_tile() { awk -v c="$2" '$1 == c && $2 >= 5 && $2 <= 23 && $3 > 20 {n++} END {exit !n}' "$out/cells-$1.txt"; }
 row_empty() { awk -v r="$2" '$2 == r && $3 > 20 {n++} END {exit n}' "$out/cells-$1.txt"; }
+
+# The game's two windows and its message boxes all carry the game's name; they are told apart by their ids, which
+# each script keeps in title_id and main_id once it has found them.
+main_title='^Torvane Mardle Vextil$'
+title_id=""
+main_id=""
+# A window of the game's name other than its two windows: its message box.
+box_up() { [ -n "$(new_window_named "$main_title")" ]; }
+# Drops pieces with the Up key until the game-over box is up, at most $1 of them, then waits up to $2 seconds for
+# the box; runs $3, if given, after the fifth drop.
+drop_pieces_until_game_over() {
+  local drop
+  for drop in $(seq 1 "$1"); do
+    box_up && break
+    xdotool key Up
+    sleep 0.08
+    if [ "$drop" -eq 5 ] && [ -n "${3:-}" ]; then $3; fi
+  done
+  wait_for "$2" box_up || fail "no game-over message"
+}

@@ -20,7 +20,7 @@ csv=$(readlink -f "${SOAK_CSV:-soak-$(date +%Y%m%d-%H%M%S).csv}")
 [ -x "$game" ] || { echo "soak: no game at $game (cmake --build $build --target vextil)" >&2; exit 2; }
 [ -f "$music" ] || { echo "soak: no music file $music" >&2; exit 2; }
 [[ "$minutes" =~ ^[0-9]+$ ]] && [ "$minutes" -gt 0 ] || { echo "soak: MINUTES must be a whole number above 0" >&2; exit 2; }
-for tool in Xvfb xdotool awk; do
+for tool in Xvfb xwininfo xdotool awk; do
   command -v "$tool" >/dev/null || { echo "soak: $tool is missing (run scripts/setup.sh)" >&2; exit 2; }
 done
 
@@ -51,14 +51,10 @@ wait_for() {
   return 1
 }
 
-# The X server picks a free display and writes its number; the game starts once the display answers.
-# -noreset: by default the server resets whenever its last client leaves (as each probe of it does), and drops
-# a client that connects during the reset, so the game could find no display it had just been shown.
-Xvfb -displayfd 9 -noreset -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-wait_for 10 test -s "$work/display" || { echo "soak: the virtual X server did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-wait_for 10 xdotool getmouselocation || { echo "soak: the virtual X server on $DISPLAY does not answer" >&2; exit 1; }
+# shellcheck source=tools/shell/virtual_x.sh
+source "$(dirname "$(readlink -f "$0")")/../shell/virtual_x.sh"
+start_virtual_x 1024x768 "$work/display" "$work/xvfb.log" || { echo "soak: $virtual_x_problem" >&2; exit 1; }
+xvfb=$virtual_x_pid
 
 (cd "$work/game" && SDL_AUDIODRIVER=dummy exec "$game") >"$work/game.log" 2>&1 &
 game_pid=$!
