@@ -6,7 +6,7 @@
 #include "assets/Pictures.h"
 #include "assets/sprites.h"
 #include "input/Gamepads.h"
-#include "input/MainWindowPad.h"
+#include "input/WindowPad.h"
 #include "title/titleunt.h"
 #include "ui/Unit2.h"
 #include "ui/WindowFacts.h"
@@ -31,7 +31,9 @@ Program::Program(Clock& clock) : random(clock) {
     // Pads are looked for once the title screen is up: starting SDL's controller support (its device scan and
     // controller database) would otherwise hold back the first frame, and a player reaches for a pad later.
     QTimer::singleShot(kPadStartDelayMs, Form1.get(), [this] {
-        gamepads = Gamepads::Start([form = Form1.get()](PadCommand command) { SendPadCommand(*form, command); });
+        gamepads = Gamepads::Start([title = titlefrm.get(), form = Form1.get()](PadCommand command) {
+            SendPadCommand(*title, *form, command);
+        });
     });
 
     Form1->Rules().gameActive = false;

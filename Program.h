@@ -39,7 +39,7 @@ public:
     std::unique_ptr<TForm2> Form2;
     std::unique_ptr<Ttitlefrm> titlefrm;
     std::unique_ptr<TForm1> Form1;
-    // The pads, feeding the main window; null until they are first looked for, and when SDL cannot read game
-    // controllers here.
+    // The pads, feeding whichever of the title and the main window is active; null until they are first looked
+    // for, and when SDL cannot read game controllers here.
     std::unique_ptr<Gamepads> gamepads;
 };

@@ -90,7 +90,12 @@ std::vector<PadCommand> PadMapper::Feed(const PadEvent& event, std::int64_t nowM
                 commands.push_back(PadCommand::Start);
             }
             break;
-        default:
+        case PadButton::West:
+        case PadButton::DpadUp:
+        case PadButton::Other:
+            if (pressed) {
+                commands.push_back(PadCommand::Other);
+            }
             break;
     }
     return commands;

@@ -7,8 +7,9 @@
 #include <map>
 #include <vector>
 
-// A game command a pad gives: the four game keys, the turn key and the Start button.
-enum class PadCommand { Left, Right, Down, Turn, Drop, Start };
+// A game command a pad gives: the four game keys, the turn key and the Start button; Other is a press of a button
+// that means nothing in a game, which counts where any key does.
+enum class PadCommand { Left, Right, Down, Turn, Drop, Start, Other };
 
 // The pad controls the game tells apart, named by position (South is A on most pads, East is B, North is Y).
 enum class PadButton { South, East, West, North, Start, DpadUp, DpadDown, DpadLeft, DpadRight, Other };

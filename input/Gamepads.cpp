@@ -1,6 +1,7 @@
-// SDL's game controllers as the game's pads, and the watch on /dev/input that wakes them.
+// SDL's game controllers as the game's pads, and the watch on the device folder that wakes them.
 #include "input/Gamepads.h"
 
+#include <QFile>
 #include <QSocketNotifier>
 
 #include <SDL.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 
 namespace {
 
@@ -78,21 +80,27 @@ std::optional<PadEvent> PadEventFromSdl(const SDL_Event& event) {
     }
 }
 
-std::unique_ptr<Gamepads> Gamepads::Start(Sink sink, QObject* parent) {
+std::unique_ptr<Gamepads> Gamepads::Start(Sink sink, QObject* parent, const QString& deviceFolder, Clock clock) {
     // SDL's SIGINT and SIGTERM handlers would only queue a quit event nobody reads (see the audio layer).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Joystick and event subsystems come with it, each counted apart from the audio layer's; video does not.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         return nullptr;
     }
-    std::unique_ptr<Gamepads> gamepads(new Gamepads(std::move(sink), parent));
-    gamepads->WatchDeviceFolder();
+    if (!clock) {
+        clock = [start = std::chrono::steady_clock::now()]() -> std::int64_t {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                    .count();
+        };
+    }
+    std::unique_ptr<Gamepads> gamepads(new Gamepads(std::move(sink), parent, std::move(clock)));
+    gamepads->WatchDeviceFolder(deviceFolder);
     gamepads->Poll();  // pads connected before start arrive as added devices
     return gamepads;
 }
 
-Gamepads::Gamepads(Sink sink, QObject* parent) : QObject(parent), sink_(std::move(sink)) {
-    clock_.start();
+Gamepads::Gamepads(Sink sink, QObject* parent, Clock clock)
+    : QObject(parent), sink_(std::move(sink)), clock_(std::move(clock)) {
     pollTimer_.setInterval(kPollIntervalMs);
     connect(&pollTimer_, &QTimer::timeout, this, &Gamepads::Poll);
 }
@@ -108,13 +116,14 @@ Gamepads::~Gamepads() {
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-void Gamepads::WatchDeviceFolder() {
+void Gamepads::WatchDeviceFolder(const QString& folder) {
     const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) {
         return;
     }
     // IN_ATTRIB: udev grants access to a new node after creating it.
-    if (inotify_add_watch(fd, "/dev/input", IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO | IN_MOVED_FROM) < 0) {
+    if (inotify_add_watch(fd, QFile::encodeName(folder).constData(),
+                          IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO | IN_MOVED_FROM) < 0) {
         ::close(fd);
         return;
     }
@@ -129,7 +138,7 @@ void Gamepads::WatchDeviceFolder() {
 }
 
 void Gamepads::DevicesChanged() {
-    settleUntilMs_ = clock_.elapsed() + kSettleMs;
+    settleUntilMs_ = clock_() + kSettleMs;
     Poll();
 }
 
@@ -137,10 +146,11 @@ void Gamepads::Poll() {
     SDL_Event event;
     // SDL_PollEvent pumps the joystick subsystem: it updates the open pads and notices devices coming and going.
     while (SDL_PollEvent(&event) != 0) {
-        Handle(event, clock_.elapsed());
+        Handle(event, clock_());
     }
-    Send(mapper_.Repeat(clock_.elapsed()));
-    if (!controllers_.empty() || clock_.elapsed() < settleUntilMs_) {
+    const std::int64_t nowMs = clock_();
+    Send(mapper_.Repeat(nowMs));
+    if (!controllers_.empty() || nowMs < settleUntilMs_) {
         if (!pollTimer_.isActive()) {
             pollTimer_.start();
         }

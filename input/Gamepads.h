@@ -1,10 +1,10 @@
 // The connected pads, read through SDL's game-controller subsystem: opens each pad as it is plugged in, reads
 // it on a 60 Hz timer while at least one is open, and hands the game commands to a sink. With no pad connected
-// nothing polls: a watch on /dev/input wakes it when a device comes or goes.
+// nothing polls: a watch on the device folder (/dev/input) wakes it when a device comes or goes.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 #include <functional>
@@ -27,6 +27,8 @@ class Gamepads : public QObject {
 
 public:
     using Sink = std::function<void(PadCommand)>;
+    // Milliseconds on a steady clock, which times the repeats of held directions and the settling.
+    using Clock = std::function<std::int64_t()>;
 
     static constexpr int kPollIntervalMs = 16;
     // After a device node appears or changes, SDL may learn of the pad a little later (udev finishes first),
@@ -34,8 +36,11 @@ public:
     static constexpr int kSettleMs = 2000;
 
     // Starts SDL's game-controller subsystem (no signal handlers, no video) and opens the pads already
-    // connected. Null when the subsystem cannot start: the game then runs without pads.
-    static std::unique_ptr<Gamepads> Start(Sink sink, QObject* parent = nullptr);
+    // connected. deviceFolder is where the system makes a node for each input device; without a clock the pads
+    // read a steady clock of their own. Null when the subsystem cannot start: the game then runs without pads.
+    static std::unique_ptr<Gamepads> Start(Sink sink, QObject* parent = nullptr,
+                                           const QString& deviceFolder = QStringLiteral("/dev/input"),
+                                           Clock clock = nullptr);
     ~Gamepads() override;
     Gamepads(const Gamepads&) = delete;
     Gamepads& operator=(const Gamepads&) = delete;
@@ -51,8 +56,8 @@ public:
     bool WatchingDevices() const { return deviceWatch_ != nullptr; }
 
 private:
-    Gamepads(Sink sink, QObject* parent);
-    void WatchDeviceFolder();
+    Gamepads(Sink sink, QObject* parent, Clock clock);
+    void WatchDeviceFolder(const QString& folder);
     void Handle(const SDL_Event& event, std::int64_t nowMs);
     void Send(const std::vector<PadCommand>& commands) const;
 
@@ -60,7 +65,7 @@ private:
     PadMapper mapper_;
     std::map<int, _SDL_GameController*> controllers_;  // by joystick instance id
     QTimer pollTimer_;
-    QElapsedTimer clock_;
+    Clock clock_;
     std::int64_t settleUntilMs_ = 0;
     int inotifyFd_ = -1;
     std::unique_ptr<QSocketNotifier> deviceWatch_;

@@ -1,36 +1,65 @@
-// The pad's commands as the main window's keys and Start click.
-#include "input/MainWindowPad.h"
+// The pad's commands as the keys and the Start click of the game's active window.
+#include "input/WindowPad.h"
 
 #include "forms/VirtualKeys.h"
+#include "title/titleunt.h"
 #include "ui/game.h"
 
 #include <QApplication>
 #include <QPushButton>
 
-void SendPadCommand(TForm1& form, PadCommand command) {
+namespace {
+
+// The key that gives the command in a game; none for Start and Other.
+int KeyOf(PadCommand command) {
     switch (command) {
         case PadCommand::Left:
-            form.FormKeyDown(kVirtualKeyLeft);
-            break;
+            return kVirtualKeyLeft;
         case PadCommand::Right:
-            form.FormKeyDown(kVirtualKeyRight);
-            break;
+            return kVirtualKeyRight;
         case PadCommand::Down:
-            form.FormKeyDown(kVirtualKeyDown);
-            break;
+            return kVirtualKeyDown;
         case PadCommand::Turn:
-            form.FormKeyDown(kVirtualKeySpace);
-            break;
+            return kVirtualKeySpace;
         case PadCommand::Drop:
-            form.FormKeyDown(kVirtualKeyUp);
-            break;
+            return kVirtualKeyUp;
         case PadCommand::Start:
-            // The player could not click it either while it is hidden (the title window shows first) or while a
-            // modal box such as "Game Over" is open.
-            if (form.Button3->isEnabled() && form.Button3->isVisible() &&
-                QApplication::activeModalWidget() == nullptr) {
-                form.Button3->click();
-            }
+        case PadCommand::Other:
             break;
+    }
+    return kVirtualKeyNone;
+}
+
+// The window a key pressed now would reach, if it is one of the game's two: the active window, shown, with no
+// modal box over it (a box takes the keys, and the pad has nothing to say to it).
+QWidget* KeyWindow(Ttitlefrm& titleWindow, TForm1& mainWindow) {
+    if (QApplication::activeModalWidget() != nullptr) {
+        return nullptr;
+    }
+    QWidget* const active = QApplication::activeWindow();
+    if (active != &titleWindow && active != &mainWindow) {
+        return nullptr;
+    }
+    if (!active->isVisible() || active->isMinimized()) {
+        return nullptr;
+    }
+    return active;
+}
+
+}  // namespace
+
+void SendPadCommand(Ttitlefrm& titleWindow, TForm1& mainWindow, PadCommand command) {
+    QWidget* const window = KeyWindow(titleWindow, mainWindow);
+    if (window == &titleWindow) {
+        titleWindow.FormKeyDown(KeyOf(command));
+    } else if (window == &mainWindow) {
+        if (command == PadCommand::Start) {
+            // During a game the button is disabled, to the pad as to the player's click.
+            if (mainWindow.Button3->isEnabled()) {
+                mainWindow.Button3->click();
+            }
+        } else if (const int key = KeyOf(command); key != kVirtualKeyNone) {
+            mainWindow.FormKeyDown(key);
+        }
     }
 }

@@ -1,10 +1,14 @@
-// A pad's game commands delivered to the main window, through the same handlers as its keys and Start button.
+// A pad's game commands delivered where the matching keys would go: to the game's window that is active.
 #pragma once
 
 #include "input/Gamepad.h"
 
 class TForm1;
+class Ttitlefrm;
 
-// Left, Right, Down, Turn and Drop go to FormKeyDown as the keys 37, 39, 40, 32 and 38. Start clicks the Start
-// button, only while it is enabled and on screen with no modal box open, as the player's click would.
-void SendPadCommand(TForm1& form, PadCommand command);
+// Sends command to whichever of the two windows is active, as the window system sends a key to the active
+// window. On the main window Left, Right, Down, Turn and Drop go to FormKeyDown as the keys 37, 39, 40, 32 and
+// 38, Start clicks the Start button while it is enabled, and Other does nothing. On the title window every
+// command is a key press, which brings up the main window. Nothing happens while any other window is active
+// (a modal box, the board dump window, another program's) or the active one is hidden or minimised.
+void SendPadCommand(Ttitlefrm& titleWindow, TForm1& mainWindow, PadCommand command);

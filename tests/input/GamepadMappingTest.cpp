@@ -25,6 +25,8 @@ std::string Name(PadCommand command) {
             return "Drop";
         case PadCommand::Start:
             return "Start";
+        case PadCommand::Other:
+            return "Other";
     }
     return "?";
 }
@@ -69,8 +71,6 @@ std::string CommandsOf(PadMapper& mapper, const std::vector<Step>& steps) {
 
 constexpr int kPushed = PadMapper::kStickPushed;
 constexpr int kReleased = PadMapper::kStickReleased;
-constexpr std::int64_t kDelay = PadMapper::kRepeatDelayMs;
-constexpr std::int64_t kInterval = PadMapper::kRepeatIntervalMs;
 
 }  // namespace
 
@@ -84,9 +84,10 @@ TEST(PadMapping, EventsGiveTheirCommands) {
              {Added(1), Down(PadButton::South), Up(PadButton::South), Down(PadButton::East), Up(PadButton::East),
               Down(PadButton::North), Down(PadButton::Start), Up(PadButton::Start)},
              "Turn Drop Drop Start"},
-            {"X, d-pad up and other buttons do nothing",
-             {Added(1), Down(PadButton::West), Down(PadButton::DpadUp), Down(PadButton::Other), Up(PadButton::Other)},
-             ""},
+            {"X, d-pad up and the other buttons have no game command: only their press counts, as any key",
+             {Added(1), Down(PadButton::West), Up(PadButton::West), Down(PadButton::DpadUp), Down(PadButton::Other),
+              Up(PadButton::Other)},
+             "Other Other Other"},
             {"d-pad: one command per push",
              {Added(1), Down(PadButton::DpadLeft), Up(PadButton::DpadLeft), Down(PadButton::DpadLeft),
               Down(PadButton::DpadRight), Down(PadButton::DpadDown), Up(PadButton::DpadDown)},
@@ -107,34 +108,58 @@ TEST(PadMapping, EventsGiveTheirCommands) {
              {Added(1), Down(PadButton::DpadLeft), Axis(PadAxis::LeftX, -32768), Up(PadButton::DpadLeft),
               Axis(PadAxis::LeftX, 0), Axis(PadAxis::LeftX, -32768)},
              "Left Left"},
-            {"a held direction repeats after the delay, then at the interval, and stops when let go",
-             {Added(1), Down(PadButton::DpadDown, 1000), RepeatAt(1000 + kDelay - 1), RepeatAt(1000 + kDelay),
-              RepeatAt(1000 + kDelay + kInterval - 1), RepeatAt(1000 + kDelay + kInterval),
-              Up(PadButton::DpadDown, 1000 + kDelay + kInterval + 1), RepeatAt(5000)},
+            {"a held direction repeats 250 ms after the press, then every 60 ms, and stops when let go",
+             {Added(1), Down(PadButton::DpadDown, 1000), RepeatAt(1249), RepeatAt(1250), RepeatAt(1309), RepeatAt(1310),
+              Up(PadButton::DpadDown, 1311), RepeatAt(5000)},
              "Down Down Down"},
-            {"a held stick repeats; a late check gives one repeat, not a burst",
-             {Added(1), Axis(PadAxis::LeftX, 32767, 0), RepeatAt(10 * kDelay), RepeatAt(10 * kDelay + kInterval - 1)},
-             "Right Right"},
+            {"a held stick repeats; a late check gives one repeat, not a burst, and the pace goes on from it",
+             {Added(1), Axis(PadAxis::LeftX, 32767, 0), RepeatAt(2500), RepeatAt(2559), RepeatAt(2560)},
+             "Right Right Right"},
             {"buttons do not repeat",
              {Added(1), Down(PadButton::South, 0), Down(PadButton::East, 0), Down(PadButton::Start, 0),
-              RepeatAt(10 * kDelay)},
-             "Turn Drop Start"},
+              Down(PadButton::West, 0), RepeatAt(2500)},
+             "Turn Drop Start Other"},
             {"a removed pad keeps nothing held and says nothing more",
-             {Added(1), Down(PadButton::DpadRight, 0), Axis(PadAxis::LeftY, 32767, 0), Removed(1),
-              RepeatAt(10 * kDelay), Down(PadButton::South), Added(1), RepeatAt(20 * kDelay)},
+             {Added(1), Down(PadButton::DpadRight, 0), Axis(PadAxis::LeftY, 32767, 0), Removed(1), RepeatAt(2500),
+              Down(PadButton::South), Added(1), RepeatAt(5000)},
              "Right Down"},
             {"a pad never added says nothing",
-             {Down(PadButton::South, 0, 7), Axis(PadAxis::LeftX, -32768, 0, 7), RepeatAt(10 * kDelay)},
+             {Down(PadButton::South, 0, 7), Down(PadButton::West, 0, 7), Axis(PadAxis::LeftX, -32768, 0, 7),
+              RepeatAt(2500)},
              ""},
             {"two pads hold apart; removing one leaves the other's repeat",
              {Added(1), Added(2), Down(PadButton::DpadLeft, 0, 1), Down(PadButton::DpadLeft, 0, 2), Removed(1),
-              RepeatAt(kDelay)},
+              RepeatAt(250)},
              "Left Left Left"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PadMapper mapper;
         EXPECT_EQ(CommandsOf(mapper, c.steps), c.commands);
+    }
+}
+
+TEST(PadMapping, AHeldDirectionRepeatsAtTheTimesAPlayerFeels) {
+    // Checked every millisecond for a second, as a key would repeat: at the press, 250 ms later, then every 60 ms.
+    const std::vector<std::int64_t> expected = {0, 250, 310, 370, 430, 490, 550, 610, 670, 730, 790, 850, 910, 970};
+    const struct {
+        const char* name;
+        PadEvent press;
+    } holds[] = {
+            {"d-pad", PadEvent{Kind::ButtonDown, 1, PadButton::DpadLeft}},
+            {"stick", PadEvent{Kind::AxisMotion, 1, PadButton::Other, PadAxis::LeftY, 32767}},
+    };
+    for (const auto& hold : holds) {
+        SCOPED_TRACE(hold.name);
+        PadMapper mapper;
+        mapper.Feed(PadEvent{Kind::Added, 1}, 0);
+        std::vector<std::int64_t> times(mapper.Feed(hold.press, 0).size(), 0);
+        for (std::int64_t nowMs = 1; nowMs < 1000; ++nowMs) {
+            for (std::size_t command = mapper.Repeat(nowMs).size(); command > 0; --command) {
+                times.push_back(nowMs);
+            }
+        }
+        EXPECT_EQ(times, expected);
     }
 }
 
