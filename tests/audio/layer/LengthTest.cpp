@@ -32,7 +32,7 @@ std::int64_t FramesToTheEnd(const StreamCase& c, const std::string& file) {
 class StreamLengthTest : public LayerTest, public ::testing::WithParamInterface<StreamCase> {};
 
 // Whatever the header says of the length, or leaves out, the stream answers the frames it decodes, and its
-// position reaches them as it plays to its end.
+// position reaches them as it plays to its end, twice: once ended, it starts over from its first frame.
 TEST_P(StreamLengthTest, LengthIsTheFilesFramesAsPcm16AtTheChannelsOwnRate) {
     InitDisk();
     const StreamCase& c = GetParam();
@@ -55,9 +55,11 @@ TEST_P(StreamLengthTest, LengthIsTheFilesFramesAsPcm16AtTheChannelsOwnRate) {
     EXPECT_EQ(BASS_ChannelGetPosition(stream), 0u);
     EXPECT_EQ(BASS_MusicGetLength(stream, -1), 0u) << "a stream is no module";
 
-    ASSERT_NE(BASS_StreamPlay(stream, 0, 0), 0);
-    ASSERT_TRUE(WaitForEnd(stream, length, kGenerousWait));
-    EXPECT_EQ(BASS_ChannelGetPosition(stream), length);
+    for (int play = 0; play < 2; ++play) {
+        ASSERT_NE(BASS_StreamPlay(stream, 0, 0), 0) << play;
+        ASSERT_TRUE(WaitForEnd(stream, length, kGenerousWait)) << play;
+        EXPECT_EQ(BASS_ChannelGetPosition(stream), length) << play;
+    }
     EXPECT_NE(BASS_StreamFree(stream), 0);
     EXPECT_EQ(BASS_StreamGetLength(stream), 0u) << "a freed handle has no length";
     // Every sample of the tone is audible (an offset keeps it off zero), so the audible frames are all that was
@@ -68,8 +70,8 @@ TEST_P(StreamLengthTest, LengthIsTheFilesFramesAsPcm16AtTheChannelsOwnRate) {
     for (std::size_t f = 0; f < capture.frames(); ++f) {
         audible += std::abs(capture.samples[2 * f]) > 0.05f ? 1 : 0;
     }
-    const double outputFrames = static_cast<double>(frames) * 44100 / c.rate;
-    EXPECT_NEAR(static_cast<double>(audible), outputFrames, c.format == StreamFormat::Mp3 ? 2900.0 : 8.0);
+    const double outputFrames = 2.0 * static_cast<double>(frames) * 44100 / c.rate;
+    EXPECT_NEAR(static_cast<double>(audible), outputFrames, c.format == StreamFormat::Mp3 ? 5800.0 : 16.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
