@@ -3,14 +3,15 @@
 # X server in the same run: time from start to the first painted frame, memory (RSS) after ten seconds on the
 # title screen and during a game, CPU use (percent of one core) on the title screen and during a game with the
 # wake-ups of the program's main thread, and the same start-up and memory with an hour-long Ogg Vorbis stream
-# as the music, which is then played to its end and started again through the audio engine.
+# as the music, which is then played to its end and started again through the audio engine; likewise an hour-long
+# FLAC whose STREAMINFO gives no length, as sox writes it to a pipe.
 # Usage: tools/bench/program_figures.sh [BUILD_DIR] [RUNS]
 #   BUILD_DIR (default build) must hold vextil with game.mus beside it, tools/bench/bare_window,
 #   tools/bench/silent_program, tools/bench/first_frame_probe and tools/bench/stream_probe; RUNS (default 5)
 #   start-ups of each are timed. The silent program is the game over the test layer that plays nothing: its first
 #   frame, printed beside the game's, shows what readying SDL and the song before the first window costs.
 #   Sound goes to SDL's dummy driver, or to its disk driver where what is played is checked. The hour-long
-#   stream is made once with sox and kept in BUILD_DIR/bench-music.
+#   streams are made once with sox and kept in BUILD_DIR/bench-music.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source tools/bench/virtual_display.sh
@@ -33,6 +34,16 @@ if [ ! -s "$long" ]; then
   mkdir -p "$(dirname "$long")"
   sox -n -r 44100 -c 2 "$long.part.ogg" synth 3600 sine 220 sine 330 vol 0.3 && mv "$long.part.ogg" "$long"
 fi
+long_flac="$build/bench-music/hour-without-length.flac"
+if [ ! -s "$long_flac" ]; then
+  echo "making an hour of FLAC without a length with sox (once)..." >&2
+  mkdir -p "$(dirname "$long_flac")"
+  sox -n -r 44100 -c 2 -t s16 - synth 3600 sine 220 sine 330 vol 0.3 | sox -t s16 -r 44100 -c 2 - -t flac - |
+    cat >"$long_flac.part" && mv "$long_flac.part" "$long_flac"
+fi
+# STREAMINFO's 36-bit total of samples: the low half of byte 21 and bytes 22 to 25.
+flac_total=$(od -An -v -t u1 -j 21 -N 5 "$long_flac" | awk '{print ($1 % 16) + $2 + $3 + $4 + $5}')
+[ "$flac_total" -eq 0 ] || { echo "$long_flac gives a total of samples; it should give none" >&2; exit 1; }
 
 work=$(mktemp -d)
 pids=()
@@ -47,6 +58,9 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir "$work/long-game"
 ln -s "$game" "$work/long-game/vextil"
 ln -s "$long" "$work/long-game/game.mus"
+mkdir "$work/flac-game"
+ln -s "$game" "$work/flac-game/vextil"
+ln -s "$long_flac" "$work/flac-game/game.mus"
 
 start_virtual_display "$work/display"
 export SDL_AUDIODRIVER=dummy
@@ -72,11 +86,12 @@ cpu_over() {
 
 echo "first frame, $runs start-ups of each, alternating..." >&2
 for _ in $(seq "$runs"); do
-  for subject in bare game silent long; do
+  for subject in bare game silent long flac; do
     program=$game; folder=$build
     [ "$subject" = bare ] && program=$bare
     [ "$subject" = silent ] && program=$silent
     [ "$subject" = long ] && folder=$work/long-game
+    [ "$subject" = flac ] && folder=$work/flac-game
     read -r ms pid cpu < <(start "$program" "$folder")
     pids+=("$pid")
     echo "$ms" >>"$work/frame-$subject"
@@ -126,6 +141,19 @@ long_expected_ms=$(soxi -s "$long" | awk '{printf "%d", $1 * 1000 / 44100}')
 SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE=/dev/null "$stream_probe" "$long" >"$work/probe" 2>/dev/null &&
   probe_status=ok || probe_status=failed
 
+echo "the hour-long FLAC without a length, likewise..." >&2
+read -r _ flac_pid _ < <(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/flac.raw" start "$game" "$work/flac-game")
+pids+=("$flac_pid")
+sleep 10
+flac_rss=$(rss_mib "$flac_pid")
+stop "$flac_pid"
+flac_peak=$(sox -t raw -e floating-point -b 32 -r 44100 -c 2 "$work/flac.raw" -n stat 2>&1 |
+  awk '/Maximum amplitude/ {print $3}')
+# sox made it of exactly an hour; its header says nothing of that.
+flac_expected_ms=3600000
+SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE=/dev/null "$stream_probe" "$long_flac" >"$work/flac-probe" \
+  2>/dev/null && flac_probe_status=ok || flac_probe_status=failed
+
 bare_frame=$(median <"$work/frame-bare")
 game_frame=$(median <"$work/frame-game")
 long_frame=$(median <"$work/frame-long")
@@ -133,6 +161,8 @@ silent_frame=$(median <"$work/frame-silent")
 bare_frame_cpu=$(median <"$work/frame-cpu-bare")
 game_frame_cpu=$(median <"$work/frame-cpu-game")
 long_frame_cpu=$(median <"$work/frame-cpu-long")
+flac_frame=$(median <"$work/frame-flac")
+flac_frame_cpu=$(median <"$work/frame-cpu-flac")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
 # "ok" when $1 is at most $2.
 within() { awk -v a="$1" -v b="$2" 'BEGIN {print (a <= b) ? "ok" : "OVER"}'; }
@@ -165,3 +195,17 @@ row "length, ms (sox counts $long_expected_ms)" "-" "$(awk '/^length_ms/ {print 
 row "played to its end, ms; then started again at, ms" "-" \
   "$(awk '/^ended_at_ms/ {e = $2} /^restarted_at_ms/ {r = $2} END {print e "; " r}' "$work/probe")" "-" "$probe_status"
 row "memory added while it played whole, MiB" "-" "$(awk '/^rss_growth_mib/ {print $2}' "$work/probe")" "-" ""
+echo
+row "with an hour of FLAC without a length as game.mus" "module" "stream" "ratio" "goal"
+row "first painted frame, ms (median of $runs)" "$game_frame" "$flac_frame" "$(ratio "$flac_frame" "$game_frame")" \
+  "<= 1.1x $(within "$(ratio "$flac_frame" "$game_frame")" 1.1)"
+row "  CPU time used by then, ms (median)" "$game_frame_cpu" "$flac_frame_cpu" "$(ratio "$flac_frame_cpu" "$game_frame_cpu")" ""
+row "RSS after 10 s on the title screen, MiB" "$title_rss" "$flac_rss" \
+  "+$(awk -v a="$flac_rss" -v b="$title_rss" 'BEGIN {printf "%.1f", a - b}')" \
+  "<= +16 $(within "$(awk -v a="$flac_rss" -v b="$title_rss" 'BEGIN {print a - b}')" 16)"
+row "loudest sample played in 10 s (disk driver)" "-" "${flac_peak:-none}" "-" "not silent $(awk -v p="${flac_peak:-0}" 'BEGIN {print (p > 0.01) ? "ok" : "SILENT"}')"
+row "length, ms (sox made $flac_expected_ms)" "-" "$(awk '/^length_ms/ {print $2}' "$work/flac-probe")" "-" \
+  "$(awk -v e="$flac_expected_ms" '/^length_ms/ {print ($2 == e) ? "ok" : "WRONG"}' "$work/flac-probe")"
+row "played to its end, ms; then started again at, ms" "-" \
+  "$(awk '/^ended_at_ms/ {e = $2} /^restarted_at_ms/ {r = $2} END {print e "; " r}' "$work/flac-probe")" "-" "$flac_probe_status"
+row "memory added while it played whole, MiB" "-" "$(awk '/^rss_growth_mib/ {print $2}' "$work/flac-probe")" "-" ""
