@@ -5,8 +5,7 @@
 #include <cstdlib>
 
 #include "Program.h"
-#include "assets/Pictures.h"
-#include "audio/real/LayerSettings.h"
+#include "StartUpWork.h"
 #include "ui/WindowFacts.h"
 #include "ui/game.h"
 
@@ -46,8 +45,7 @@ int main(int argc, char* argv[]) {
     platformMessages = qInstallMessageHandler(ReportMissingWindowSystem);
     // The sound output and the main window's music get ready on a thread of their own while the window system
     // is set up, and the pictures on another; the first audio call and the first picture wait for them.
-    vextil::audio::WarmUp(kMusicFile);
-    ReadPicturesAhead();
+    const StartUpWork startUp(kMusicFile);
     QApplication qt(argc, argv);
     qInstallMessageHandler(platformMessages);
     // Ties the windows to the installed desktop entry (its name and icon) on desktops that look it up.

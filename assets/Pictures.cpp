@@ -6,8 +6,8 @@
 #include <QPixmap>
 #include <QThread>
 
+#include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 // Registers the compiled-in pictures; the resource object lives in a static library, so nothing would pull it in.
@@ -30,45 +30,63 @@ Picture ReadResource(const QString& name) {
     return Picture::FromBmp(file.readAll());
 }
 
-// The catalogue as a thread of its own read it while the program started, until LoadPicture takes it over.
-struct ReadAhead {
+// The hand-over of the catalogue read ahead: the reader fills it, the first LoadPicture takes it.
+struct ReadAheadHandOver {
     std::mutex mutex;
-    std::thread reader;
-    QHash<QString, Picture> pictures;  // the reader's until it is joined
+    std::condition_variable done;
+    bool pending = false;
+    QHash<QString, Picture> pictures;
 };
 
-// Never destroyed: a reader nobody waited for must not end the program as it exits.
-ReadAhead& Ahead() {
-    static ReadAhead* const ahead = new ReadAhead;
-    return *ahead;
+ReadAheadHandOver& HandOver() {
+    static ReadAheadHandOver handOver;
+    return handOver;
 }
 
-// The pictures read ahead, once the reader has finished; empty when none was started or they were taken.
+// The pictures read ahead, once a pending reader has run; empty when none was made or they were taken.
 QHash<QString, Picture> TakeReadAhead() {
-    ReadAhead& ahead = Ahead();
-    const std::lock_guard lock(ahead.mutex);
-    if (ahead.reader.joinable()) {
-        ahead.reader.join();
-    }
-    return std::exchange(ahead.pictures, {});
+    ReadAheadHandOver& handOver = HandOver();
+    std::unique_lock lock(handOver.mutex);
+    handOver.done.wait(lock, [&handOver] { return !handOver.pending; });
+    return std::exchange(handOver.pictures, {});
+}
+
+void EndPending(QHash<QString, Picture> pictures) {
+    ReadAheadHandOver& handOver = HandOver();
+    const std::lock_guard lock(handOver.mutex);
+    handOver.pictures = std::move(pictures);
+    handOver.pending = false;
+    handOver.done.notify_all();
 }
 
 }  // namespace
 
-void ReadPicturesAhead() {
+PictureReadAhead::PictureReadAhead() {
     // Qt takes the first thread that asks after its own thread (as making any object does) for the program's
-    // main thread; the caller claims that before the reader, which makes file objects, can.
+    // main thread; the maker claims that before the reader, which makes file objects, can.
     QThread::currentThread();
-    ReadAhead& ahead = Ahead();
-    const std::lock_guard lock(ahead.mutex);
-    if (ahead.reader.joinable()) {
+    ReadAheadHandOver& handOver = HandOver();
+    const std::lock_guard lock(handOver.mutex);
+    owner_ = !handOver.pending;
+    handOver.pending = true;
+}
+
+PictureReadAhead::~PictureReadAhead() {
+    if (owner_ && !ran_) {
+        EndPending({});
+    }
+}
+
+void PictureReadAhead::Run() {
+    if (!owner_ || ran_) {
         return;
     }
-    ahead.reader = std::thread([&ahead] {
-        for (const QString& name : PictureNames()) {
-            ahead.pictures.insert(name, ReadResource(name));
-        }
-    });
+    ran_ = true;
+    QHash<QString, Picture> pictures;
+    for (const QString& name : PictureNames()) {
+        pictures.insert(name, ReadResource(name));
+    }
+    EndPending(std::move(pictures));
 }
 
 QStringList PictureNames() {

@@ -12,10 +12,23 @@
 // a null picture for any other name.
 Picture LoadPicture(const QString& name);
 
-// Reads and decodes the whole catalogue on a thread of its own, which the first LoadPicture waits for: the
-// program asks for it before Qt starts, so the pictures are ready by the time its windows are made. Safe to
-// call before a QApplication exists; a second call does nothing.
-void ReadPicturesAhead();
+// The whole catalogue read and decoded beside the window system's set-up, so that the pictures are ready by the
+// time the windows are made. Made on the program's main thread before its QApplication, it is run once on a
+// thread its maker owns; from its making until it has run, or is dropped without running, the first LoadPicture
+// waits for it.
+class PictureReadAhead {
+public:
+    PictureReadAhead();
+    ~PictureReadAhead();
+    PictureReadAhead(const PictureReadAhead&) = delete;
+    PictureReadAhead& operator=(const PictureReadAhead&) = delete;
+
+    void Run();
+
+private:
+    bool owner_ = false;  // false while another read-ahead is still to run
+    bool ran_ = false;
+};
 
 // Every name LoadPicture knows, in catalogue order.
 QStringList PictureNames();

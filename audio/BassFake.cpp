@@ -105,8 +105,10 @@ void ClearCalls() {
 
 namespace vextil::audio {
 
-// The program's own start-up asks for it; the fake has no libraries or song to get ready.
-void WarmUp(const char* /*likelySong*/) {}
+// The program's own start-up makes one; the fake has no libraries or song to get ready.
+SoundWarmUp::SoundWarmUp(const char* /*likelySong*/) {}
+SoundWarmUp::~SoundWarmUp() = default;
+void SoundWarmUp::Run() {}
 
 }  // namespace vextil::audio
 

@@ -6,9 +6,9 @@
 #include "audio/real/PreparedModule.h"
 #include "audio/real/SoundLibraries.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -20,15 +20,16 @@ using vextil::audio::PreparedModule;
 struct LayerState {
     std::mutex mutex;
     AudioLayer layer;
-    // Gets the libraries and the likely song ready ahead of the first call, which joins it.
-    std::thread warmUp;
+    // A warm-up made and not yet run: the calls wait for it.
+    bool warmUpPending = false;
+    std::condition_variable warmUpDone;
+    // What the last warm-up got ready, until the first call after it hands the song to the layer and BASS_Init
+    // has the device on SDL's audio.
     PreparedModule prepared;
+    bool preparedWaiting = false;
     bool subsystemHeld = false;
 
     ~LayerState() {
-        if (warmUp.joinable()) {
-            warmUp.join();
-        }
         if (subsystemHeld) {
             OutputDevice::ReleaseSubsystem();
         }
@@ -40,16 +41,16 @@ LayerState& State() {
     return state;
 }
 
-// Runs call on the layer under its mutex.
+// Runs call on the layer under its mutex, once no warm-up is pending.
 template <typename Call>
 auto Locked(Call call) {
     LayerState& state = State();
-    const std::lock_guard lock(state.mutex);
-    if (!state.warmUp.joinable()) {
-        return call(state.layer);
+    std::unique_lock lock(state.mutex);
+    state.warmUpDone.wait(lock, [&state] { return !state.warmUpPending; });
+    if (state.preparedWaiting) {
+        state.layer.Adopt(std::move(state.prepared));
+        state.preparedWaiting = false;
     }
-    state.warmUp.join();
-    state.layer.Adopt(std::move(state.prepared));
     return call(state.layer);
 }
 
@@ -71,23 +72,45 @@ BassBool AsBool(bool value) {
 
 namespace vextil::audio {
 
-void WarmUp(const char* likelySong) {
+SoundWarmUp::SoundWarmUp(const char* likelySong) : song_(likelySong != nullptr ? likelySong : "") {
     LayerState& state = State();
     const std::lock_guard lock(state.mutex);
-    if (state.warmUp.joinable()) {
+    owner_ = !state.warmUpPending;
+    state.warmUpPending = true;
+}
+
+SoundWarmUp::~SoundWarmUp() {
+    if (owner_ && !ran_) {
+        LayerState& state = State();
+        const std::lock_guard lock(state.mutex);
+        state.warmUpPending = false;
+        state.warmUpDone.notify_all();
+    }
+}
+
+void SoundWarmUp::Run() {
+    if (!owner_ || ran_) {
         return;
     }
-    state.warmUp = std::thread([&state, song = std::string(likelySong != nullptr ? likelySong : "")] {
-        // The song first: libopenmpt alone loads in a few milliseconds and the parse needs nothing more, while
-        // SDL and the libraries it brings take several times as long. In this order the title's first frame came
-        // 5-10 % sooner on two cores than with SDL loaded and started first.
-        LoadSoundLibraries(vextil::audio::SoundLibraries::Modules);
-        if (!song.empty()) {
-            state.prepared = PreparedModule::Read(song.c_str());
-        }
-        LoadSoundLibraries();
-        state.subsystemHeld = OutputDevice::HoldSubsystem();
-    });
+    ran_ = true;
+    // The song first: libopenmpt alone loads quickly and the parse needs nothing more, while SDL and the
+    // libraries it brings take several times as long, so the song is ready sooner and the title's first frame
+    // comes sooner too.
+    LoadSoundLibraries(SoundLibraries::Modules);
+    PreparedModule prepared = song_.empty() ? PreparedModule() : PreparedModule::Read(song_.c_str());
+    LoadSoundLibraries();
+    const bool held = OutputDevice::HoldSubsystem();
+
+    LayerState& state = State();
+    const std::lock_guard lock(state.mutex);
+    state.prepared = std::move(prepared);
+    state.preparedWaiting = true;
+    if (held && state.subsystemHeld) {
+        OutputDevice::ReleaseSubsystem();  // one hold is enough
+    }
+    state.subsystemHeld = state.subsystemHeld || held;
+    state.warmUpPending = false;
+    state.warmUpDone.notify_all();
 }
 
 void SetUrlLimits(const UrlLimits& limits) {

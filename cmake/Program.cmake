@@ -1,6 +1,6 @@
 # The program itself, left at build/vextil beside a copy of the music so ".\game.mus" is found; its start-up
 # lives in a library of its own so that tests can run it over either audio layer.
-add_library(vextil_program STATIC Program.cpp Program.h)
+add_library(vextil_program STATIC Program.cpp Program.h StartUpWork.cpp StartUpWork.h)
 target_include_directories(vextil_program PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(vextil_program PUBLIC vextil_title vextil_ui vextil_input)
 add_executable(vextil vextil.cpp)

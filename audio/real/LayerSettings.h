@@ -1,15 +1,31 @@
-// Settings of the real audio layer that the audio calls do not reach: getting ready ahead of the first call,
+// What the program and the tests set in the audio layer beyond the audio calls: getting ready ahead of the first call,
 // the internet streams' bounds, and a lost output device for tests.
 #pragma once
 
 #include "audio/real/Limits.h"
 
+#include <string>
+
 namespace vextil::audio {
 
-// Starts getting SDL's audio and the song likely to be loaded first (a file name as the calls take it, or
-// none) ready on a thread of its own; the first audio call waits for it to end, and until then nothing else may
-// call SDL. Every call answers the same with or without it, whatever the file holds by then.
-void WarmUp(const char* likelySong);
+// SDL's audio, the sound libraries and the song likely to be loaded first (a file name as the calls take it, or
+// none), got ready beside the window system's set-up. Made on the program's thread, it is run once on a thread
+// its maker owns; from its making until it has run, or is dropped without running, every layer call waits for
+// it. Every call answers the same with or without it, whatever the file holds by then.
+class SoundWarmUp {
+public:
+    explicit SoundWarmUp(const char* likelySong);
+    ~SoundWarmUp();
+    SoundWarmUp(const SoundWarmUp&) = delete;
+    SoundWarmUp& operator=(const SoundWarmUp&) = delete;
+
+    void Run();
+
+private:
+    std::string song_;
+    bool owner_ = false;  // false while another warm-up is still to run, which the calls then wait for alone
+    bool ran_ = false;
+};
 
 // Applies to internet streams opened from now on.
 void SetUrlLimits(const UrlLimits& limits);

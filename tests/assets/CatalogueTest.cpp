@@ -12,8 +12,12 @@
 
 namespace {
 
-// As the program does: the reader thread starts before the application, so every test of the catalogue checks
-// the pictures it read.
+// As the program does: the catalogue is read ahead before the application is made, so every test of the
+// catalogue checks the pictures read ahead.
+void ReadPicturesAhead() {
+    PictureReadAhead readAhead;
+    readAhead.Run();
+}
 const test_support::TestEntry entry({.beforeApplication = ReadPicturesAhead});
 
 struct Entry {

@@ -13,7 +13,7 @@ struct TestEntrySettings {
 
 // Declared once at namespace scope in a test binary that needs other settings than the defaults, which the
 // entry reads as it starts:
-//     const test_support::TestEntry entry({.beforeApplication = ReadPicturesAhead});
+//     const test_support::TestEntry entry({.beforeApplication = ReadCatalogue});
 class TestEntry {
 public:
     explicit TestEntry(const TestEntrySettings& settings);

@@ -2,7 +2,10 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <atomic>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 
 #include "audio/real/LayerSettings.h"
 #include "tests/audio/layer/LayerFixture.h"
@@ -55,8 +58,13 @@ TEST_F(LayerTest, CallsMadeWhileTheLibrariesWarmUpAnswerAsWithout) {
         BASS_Free();
         return answers;
     };
-    WarmUp(music.c_str());
-    const Answers warming = answer();
+    Answers warming{};
+    {
+        SoundWarmUp warmUp(music.c_str());
+        std::thread warmUpThread([&warmUp] { warmUp.Run(); });
+        warming = answer();
+        warmUpThread.join();
+    }
     const Answers after = answer();
     EXPECT_GT(warming.musicLength, 0u);
     EXPECT_EQ(warming.musicLength, after.musicLength);
@@ -64,6 +72,29 @@ TEST_F(LayerTest, CallsMadeWhileTheLibrariesWarmUpAnswerAsWithout) {
     EXPECT_EQ(warming.songLength, after.songLength);
     EXPECT_EQ(warming.stream, 0u);
     EXPECT_EQ(after.stream, 0u);
+}
+
+// A warm-up made is waited for by every call until it has run, or is dropped without running: no call can find
+// SDL's audio or the song half ready, whatever the threads' timing.
+TEST_F(LayerTest, CallsWaitForAWarmUpMadeUntilItHasRunOrIsDropped) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const bool runs : {true, false}) {
+        SCOPED_TRACE(runs ? "run" : "dropped");
+        auto warmUp = std::make_unique<SoundWarmUp>(nullptr);
+        std::atomic<bool> answered{false};
+        std::thread caller([&answered] {
+            BASS_GetDeviceDescription(0);
+            answered = true;
+        });
+        std::this_thread::sleep_for(50ms);
+        EXPECT_FALSE(answered) << "a call went on before the warm-up";
+        if (runs) {
+            warmUp->Run();
+        }
+        warmUp.reset();
+        caller.join();
+        EXPECT_TRUE(answered);
+    }
 }
 
 // Whether SDL's audio is set up now, asked of the very SDL the layer loaded.
@@ -84,7 +115,8 @@ bool SdlAudioIsUp() {
 // that the device opens on it instead of setting it up a second time.
 TEST_F(LayerTest, AudioSetUpByTheWarmUpLastsUntilTheDeviceIsOpen) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    WarmUp(nullptr);
+    SoundWarmUp warmUp(nullptr);
+    std::thread([&warmUp] { warmUp.Run(); }).join();
     BASS_ChannelStop(0);
     EXPECT_TRUE(SdlAudioIsUp()) << "the engine's first call let SDL's audio go before the device opened";
     ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr), 0);
