@@ -206,9 +206,11 @@ else
     fail "the game-over box at $bx,$by ${bw}x${bh} is not over the main window at $mx,$my ${mw}x${mh}"
 fi
 step "game-over box ${bw}x${bh} at $bx,$by"
-# On screen too: the box's light face where the window system says it is.
-box_shows() { shot game-over; awk -v b="$(brightness game-over $((bx + bw / 2 - 10)) $((by + bh / 2 - 5)) 20 10)" 'BEGIN{exit !(b > 0.5)}'; }
-wait_for 20 box_shows || fail "the game-over box is not on screen over the main window"
+# On screen too: the box's light grey face over most of where the window system says the box is. The well under
+# it, full of tiles at game over, shows none of that grey, so a box drawn elsewhere or not at all fails.
+box_shows() { shot game-over; awk -v s="$(light_grey_share game-over "$bx" "$by" "$bw" "$bh")" 'BEGIN{exit !(s > 1 / 3)}'; }
+wait_for 20 box_shows ||
+  fail "the game-over box is not on screen over the main window: $(light_grey_share game-over "$bx" "$by" "$bw" "$bh") of its place is light grey"
 point_at $((bx + bw / 2)) $((by + bh / 2))
 xdotool key Return
 box_gone() { ! box_up; }

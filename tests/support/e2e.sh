@@ -66,6 +66,12 @@ expect_game_to_end() {
 shot() { import -window root "$out/$1.png"; }
 # Mean brightness (0..1) of a rectangle (X Y WIDTH HEIGHT on the game's screen) of screenshot $1.
 brightness() { convert "$out/$1.png" -crop "$4x$5+$((offset_x + $2))+$((offset_y + $3))" +repage -format '%[fx:mean]' info:; }
+# Share (0..1) of a rectangle of screenshot $1 in a light neutral grey, the face of a dialog: no tile of the well
+# and nothing else of the game's windows has that colour in more than a few pixels.
+light_grey_share() {
+  convert "$out/$1.png" -crop "$4x$5+$((offset_x + $2))+$((offset_y + $3))" +repage \
+    -fx 'lo = min(r, min(g, b)); lo > 0.8 && max(r, max(g, b)) - lo < 0.03' -format '%[fx:mean]' info:
+}
 # Number of bright green pixels (text in lime, smoothed) in a rectangle of screenshot $1.
 lime_pixels() {
   convert "$out/$1.png" -crop "$4x$5+$((offset_x + $2))+$((offset_y + $3))" +repage txt:- | grep -c '#00[89A-F][0-9A-F]00' || true
