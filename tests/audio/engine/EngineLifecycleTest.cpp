@@ -85,10 +85,16 @@ TEST(EngineRelease, StopsTheWatchTimerAndFreesTheChannelAndDevice) {
     bassfake::Reset();
     auto object = std::make_unique<TAudioObject>(TestWindow());
     bassfake::Answers().streamCreateFile.queue.push_back(4);
+    // A second's track held a tenth of a second before its end: short of the margin, so the watch keeps
+    // ticking at its resolution, and a watch that outlived the engine would tick within the wait below.
+    bassfake::Answers().streamGetLength.fallback = 176400;
+    bassfake::Answers().channelGetPosition.fallback = 176400 - 17640;
     object->Play("a.wav");
 
-    // Alive, the watch timer ticks: it reads the position on its own.
-    ASSERT_TRUE(RunEventsUntil([] { return !bassfake::CallTexts("BASS_ChannelGetPosition").empty(); }, 2000));
+    // Alive, the watch timer ticks: it reads the position on its own, again and again.
+    ASSERT_TRUE(RunEventsUntil([] { return bassfake::CallTexts("BASS_ChannelGetPosition").size() >= 3; }, 2000));
+    ASSERT_EQ(object->playState, TAudioEngine::statePlaying);
+    ASSERT_TRUE(object->WatchTimerActive());
 
     bassfake::ClearCalls();
     object.reset();
