@@ -3,12 +3,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMessageBox>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "tests/support/TestEntry.h"
@@ -26,6 +27,20 @@ TEST(MessageBox, ModalWithOneButtonAndTimersKeepTicking) {
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(5);
     int answered = 0;
+    int ticksWhileOpen = -1;
+    // Posted to the box again until the timer has ticked three times or two seconds have passed, so that only the
+    // box's own loop runs while the ticks are counted; a posted event is no timer, so a loop that held timers back
+    // ends in a failure here, not a hang.
+    std::function<void(QMessageBox*, int, QDeadlineTimer)> closeAfterTicks = [&](QMessageBox* box, int before,
+                                                                                 QDeadlineTimer deadline) {
+        if (ticks < before + 3 && !deadline.hasExpired()) {
+            QMetaObject::invokeMethod(
+                    box, [=] { closeAfterTicks(box, before, deadline); }, Qt::QueuedConnection);
+            return;
+        }
+        ticksWhileOpen = ticks - before;
+        box->buttons().front()->click();
+    };
     {
         MessageBoxAnswerer answerer([&](QMessageBox& box) {
             ++answered;
@@ -35,12 +50,11 @@ TEST(MessageBox, ModalWithOneButtonAndTimersKeepTicking) {
             EXPECT_EQ(box.standardButton(box.buttons().front()), QMessageBox::Ok);
             EXPECT_EQ(QApplication::activeModalWidget(), &box);
             EXPECT_EQ(box.windowModality(), Qt::ApplicationModal);
-            const int before = ticks;
-            EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= before + 3; }, 2000));
-            box.buttons().front()->click();
+            closeAfterTicks(&box, ticks, QDeadlineTimer(2000));
         });
         ShowMessageBox(nullptr, QStringLiteral("Caption"), QStringLiteral("Text"));
         EXPECT_EQ(answered, 1);
+        EXPECT_GE(ticksWhileOpen, 3) << "the timer stood still under the open box";
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 }
