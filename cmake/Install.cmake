@@ -7,7 +7,9 @@ set(VEXTIL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/games/vextil)
 set(VEXTIL_PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
 find_program(VEXTIL_GZIP gzip REQUIRED)
 
-# The icon as the program carries it, written out for the icon theme at each of its sizes.
+# The icon as the program carries it, written out for the icon theme at each of its sizes. The exporter is built
+# with the game, but it runs, like gzip below, only when installing (cmake --install, cpack): a build makes what
+# it runs and tests, not what only the installation needs.
 add_library(vextil_theme_icon STATIC ${CMAKE_SOURCE_DIR}/packaging/ThemeIcon.cpp
                                      ${CMAKE_SOURCE_DIR}/packaging/ThemeIcon.h)
 target_include_directories(vextil_theme_icon PUBLIC ${CMAKE_SOURCE_DIR})
@@ -15,27 +17,34 @@ target_link_libraries(vextil_theme_icon PUBLIC vextil_assets Qt6::Gui)
 add_executable(vextil_export_icon ${CMAKE_SOURCE_DIR}/packaging/export_icon.cpp)
 target_link_libraries(vextil_export_icon PRIVATE vextil_theme_icon)
 set(VEXTIL_ICON_SIZES 16 32 48 64 128 256)
-set(VEXTIL_ICON_FILES)
-foreach(size ${VEXTIL_ICON_SIZES})
-  list(APPEND VEXTIL_ICON_FILES ${VEXTIL_PACKAGING_DIR}/icons/${size}x${size}/apps/vextil.png)
-endforeach()
-add_custom_command(OUTPUT ${VEXTIL_ICON_FILES}
-  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-          $<TARGET_FILE:vextil_export_icon> ${VEXTIL_PACKAGING_DIR}/icons
-  DEPENDS vextil_export_icon
-  COMMENT "Writing the application icons")
 
-# The manual page and the Debian changelog, compressed as Debian keeps them (-n: no name or time inside).
-function(vextil_gzip source output)
-  add_custom_command(OUTPUT ${output}
-    COMMAND ${VEXTIL_GZIP} -9nc ${source} > ${output}
-    DEPENDS ${source}
-    COMMENT "Compressing ${output}")
-endfunction()
-vextil_gzip(${CMAKE_SOURCE_DIR}/packaging/vextil.6 ${VEXTIL_PACKAGING_DIR}/vextil.6.gz)
-vextil_gzip(${CMAKE_SOURCE_DIR}/packaging/changelog ${VEXTIL_PACKAGING_DIR}/changelog.Debian.gz)
-add_custom_target(vextil_install_files ALL
-  DEPENDS ${VEXTIL_ICON_FILES} ${VEXTIL_PACKAGING_DIR}/vextil.6.gz ${VEXTIL_PACKAGING_DIR}/changelog.Debian.gz)
+# Written into the build's packaging folder as the installation starts and installed from there below; the
+# manual page and the Debian changelog are compressed as Debian keeps them (-n: no name or time inside).
+install(CODE "
+  set(vextil_packaging_dir \"${VEXTIL_PACKAGING_DIR}\")
+  set(vextil_export_icon \"$<TARGET_FILE:vextil_export_icon>\")
+  set(vextil_gzip \"${VEXTIL_GZIP}\")
+  set(vextil_compressed
+      \"${CMAKE_SOURCE_DIR}/packaging/vextil.6\" vextil.6.gz
+      \"${CMAKE_SOURCE_DIR}/packaging/changelog\" changelog.Debian.gz)
+")
+install(CODE [[
+  message(STATUS "Writing the application icons, compressing the manual page and the changelog")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+                          ${vextil_export_icon} ${vextil_packaging_dir}/icons
+                  RESULT_VARIABLE vextil_status)
+  if(NOT vextil_status EQUAL 0)
+    message(FATAL_ERROR "Writing the application icons failed: ${vextil_status}")
+  endif()
+  while(vextil_compressed)
+    list(POP_FRONT vextil_compressed vextil_source vextil_output)
+    execute_process(COMMAND ${vextil_gzip} -9nc ${vextil_source}
+                    OUTPUT_FILE ${vextil_packaging_dir}/${vextil_output} RESULT_VARIABLE vextil_status)
+    if(NOT vextil_status EQUAL 0)
+      message(FATAL_ERROR "Compressing ${vextil_source} failed: ${vextil_status}")
+    endif()
+  endwhile()
+]])
 configure_file(${CMAKE_SOURCE_DIR}/packaging/vextil.metainfo.xml.in ${VEXTIL_PACKAGING_DIR}/vextil.metainfo.xml
                @ONLY)
 
