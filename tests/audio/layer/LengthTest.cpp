@@ -1,8 +1,11 @@
 // Lengths and second counts of the channels the layer opens, against the files the tests wrote.
 #include "tests/audio/layer/LayerFixture.h"
 
+#include <mpg123.h>
+
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vextil::audio::testing {
 namespace {
@@ -18,6 +21,36 @@ struct StreamCase {
     HeaderLength header = HeaderLength::Present;
 };
 
+// The frames libmpg123 decodes from an MPEG file's bytes fed to it whole: all of its frames, with nothing to stop
+// it early (libsndfile's own reading of MPEG from a pipe overruns a buffer).
+std::int64_t FramesDecodedByMpg123(const std::vector<unsigned char>& bytes) {
+    int error = 0;
+    mpg123_handle* decoder = mpg123_new(nullptr, &error);
+    if (decoder == nullptr) {
+        return -1;
+    }
+    mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_FORCE_FLOAT | MPG123_QUIET, 0.0);
+    mpg123_open_feed(decoder);
+    mpg123_feed(decoder, bytes.data(), bytes.size());
+    int channels = 1;
+    std::int64_t bytesDecoded = 0;
+    std::vector<unsigned char> piece(1 << 16);
+    for (;;) {
+        std::size_t done = 0;
+        const int result = mpg123_read(decoder, piece.data(), piece.size(), &done);
+        bytesDecoded += static_cast<std::int64_t>(done);
+        if (result == MPG123_NEW_FORMAT) {
+            long rate = 0;
+            int encoding = 0;
+            mpg123_getformat(decoder, &rate, &channels, &encoding);
+        } else if (result != MPG123_OK) {
+            break;
+        }
+    }
+    mpg123_delete(decoder);
+    return bytesDecoded / static_cast<std::int64_t>(sizeof(float) * static_cast<std::size_t>(channels));
+}
+
 // The frames decoding the file to its end gives: all that were written, but for a WAV whose data chunk is said to
 // end early (what follows it is another chunk), an Ogg cut short, and an MPEG file whose Info frame count
 // disagrees with its frames, which are all decoded.
@@ -26,7 +59,8 @@ std::int64_t FramesToTheEnd(const StreamCase& c, const std::string& file) {
         return c.frames;
     }
     const auto bytes = ReadBytes(file);
-    return FramesDecodedFromPipe(c.format == StreamFormat::Mp3 ? WithoutInfoFrame(bytes) : bytes);
+    return c.format == StreamFormat::Mp3 ? FramesDecodedByMpg123(WithoutInfoFrame(bytes))
+                                         : FramesDecodedFromPipe(bytes);
 }
 
 class StreamLengthTest : public LayerTest, public ::testing::WithParamInterface<StreamCase> {};

@@ -34,7 +34,8 @@ bool RewriteHeaderLength(const std::filesystem::path& path, StreamFormat format,
 // An MPEG file's bytes with its leading Info frame left out.
 std::vector<unsigned char> WithoutInfoFrame(const std::vector<unsigned char>& bytes);
 // The frames libsndfile decodes from bytes fed to it through a pipe: with nothing to seek, it reads them to their
-// end and neither looks for nor stops at a length. libsndfile reads every format so but FLAC.
+// end and neither looks for nor stops at a length. For WAV and Ogg: libsndfile reads no FLAC from a pipe, and
+// overruns a buffer reading MPEG from one.
 std::int64_t FramesDecodedFromPipe(const std::vector<unsigned char>& bytes);
 
 // A 4-channel "M.K." module: one looping sample playing on two channels for rows rows at speed 6 and tempo 125,
