@@ -36,17 +36,6 @@ inline constexpr std::chrono::milliseconds kGenerousWait{20000};
 
 // Polls done() every 200 us until it holds; false when timeout passes first.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kGenerousWait);
-// A tone written as a stream file and played on the disk driver, for the tables of playback tests.
-struct DiskCase {
-    const char* name;
-    StreamFormat format;
-    int rate;
-    int channels;
-    BassDword flags;
-    std::int64_t frames;
-    std::int64_t tolerance;  // output frames the rate conversion may add or drop at the edges
-};
-
 // Polls until the channel's position has reached its length; false when timeout passes first.
 bool WaitForEnd(BassHandle channel, BassDword length, std::chrono::milliseconds timeout);
 // Polls until the channel's position has moved past beyond; false when timeout passes first.

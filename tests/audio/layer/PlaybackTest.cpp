@@ -61,18 +61,36 @@ TEST_F(LayerTest, PausedOutputHoldsEveryPosition) {
     EXPECT_TRUE(WaitForPositionPast(stream, paused));
 }
 
+// A tone written as a stream file and played on the disk driver: short ones as fast as the driver takes them,
+// and ones longer than what is decoded ahead at a real device's pace, which the decoder must keep up with.
+struct DiskCase {
+    const char* name;
+    StreamFormat format;
+    int rate;
+    int channels;
+    BassDword flags;
+    std::int64_t frames;
+    std::int64_t tolerance;  // output frames the rate conversion may add or drop at the edges
+    bool realTime;
+};
+
 class DiskOutputTest : public LayerTest, public ::testing::WithParamInterface<DiskCase> {};
 
-// Every sample of the tone is audible (an offset keeps it off zero), so the audible span is the whole channel.
-TEST_P(DiskOutputTest, WhatIsPlayedIsTheWholeChannelAtTheOutputRate) {
+// Every sample of the tone is audible (an offset keeps it off zero), so the audible span is the whole channel,
+// and a frame the decoder failed to deliver in time would show as silence inside it.
+TEST_P(DiskOutputTest, WhatIsPlayedIsTheWholeChannelWithoutAGapAtTheOutputRate) {
     const DiskCase& c = GetParam();
     const std::string file = Write(c.name, c.format, Tone{c.rate, c.channels, c.frames, 440.0, 0.3, 0.4});
-    InitDisk();
-    const BassHandle stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, kBassSampleFx | c.flags);
+    InitDisk(c.realTime);
+    const BassHandle stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, c.flags);
     ASSERT_NE(stream, 0u);
     const BassDword length = BASS_StreamGetLength(stream);
+    // The length counts the channel's own frames: half as many at half rate, two bytes each in mono.
+    const std::int64_t channelFrames = (c.flags & kBassHalfRate) != 0 ? c.frames / 2 : c.frames;
+    const std::uint32_t block = (c.flags & kBassSampleMono) || c.channels == 1 ? 2 : 4;
+    EXPECT_EQ(length, static_cast<BassDword>(channelFrames) * block) << "the header's frames, read before playing";
     ASSERT_NE(BASS_StreamPlay(stream, 0, 0), 0);
-    ASSERT_TRUE(WaitForEnd(stream, length, 10s));
+    ASSERT_TRUE(WaitForEnd(stream, length, 30s));
     EXPECT_EQ(BASS_ChannelGetPosition(stream), length) << "an ended channel stands at its length";
     const Capture capture = FinishDisk();
 
@@ -82,16 +100,26 @@ TEST_P(DiskOutputTest, WhatIsPlayedIsTheWholeChannelAtTheOutputRate) {
     EXPECT_NEAR(static_cast<double>(span.frames()), expected, static_cast<double>(c.tolerance));
     EXPECT_NEAR(Rms(capture, span.first + span.frames() / 4, span.frames() / 2), std::sqrt(0.4 * 0.4 + 0.3 * 0.3 / 2),
                 0.02);
+    std::size_t quiet = 0;
+    for (std::size_t f = span.first; f <= span.last; ++f) {
+        quiet += std::abs(capture.samples[2 * f]) < 0.05f ? 1 : 0;
+    }
+    EXPECT_EQ(quiet, 0u) << "frames missing inside the stream";
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, DiskOutputTest,
-                         ::testing::Values(DiskCase{"exact.wav", StreamFormat::Wav, 44100, 2, 0, 22050, 0},
-                                           DiskCase{"mono.flac", StreamFormat::Flac, 44100, 1, 0, 11025, 0},
-                                           DiskCase{"slow.wav", StreamFormat::Wav, 22050, 2, 0, 11025, 4},
-                                           DiskCase{"half.wav", StreamFormat::Wav, 44100, 2, kBassHalfRate, 22050, 8}),
-                         [](const auto& info) {
-                             return std::string(info.param.name).substr(0, std::string(info.param.name).find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+        Streams, DiskOutputTest,
+        ::testing::Values(DiskCase{"exact.wav", StreamFormat::Wav, 44100, 2, kBassSampleFx, 22050, 0, false},
+                          DiskCase{"mono.flac", StreamFormat::Flac, 44100, 1, kBassSampleFx, 11025, 0, false},
+                          DiskCase{"slow.wav", StreamFormat::Wav, 22050, 2, kBassSampleFx, 11025, 4, false},
+                          DiskCase{"half.wav", StreamFormat::Wav, 44100, 2, kBassSampleFx | kBassHalfRate, 22050, 8,
+                                   false},
+                          DiskCase{"long.ogg", StreamFormat::Ogg, 44100, 2, 0, 44100 * 5 / 2, 0, true},
+                          DiskCase{"longMono48k.flac", StreamFormat::Flac, 48000, 1, 0, 48000 * 2, 8, true},
+                          DiskCase{"longToMono.wav", StreamFormat::Wav, 22050, 2, kBassSampleMono, 22050 * 2, 8, true}),
+        [](const auto& info) {
+            return std::string(info.param.name).substr(0, std::string(info.param.name).find('.'));
+        });
 
 TEST_F(LayerTest, ModuleOutputIsAudibleForItsLength) {
     const std::string song = WriteModule("song.mod", 8);

@@ -1,5 +1,6 @@
-// File streams longer than what is decoded ahead: they play whole and without gaps, read their length and
-// position right, start over, and a file of hours opens at once and plays in bounded memory.
+// File streams longer than what is decoded ahead: one that cannot seek back plays on to its end, an ended one
+// starts over, and a file of hours opens at once and plays in bounded memory. That they play whole and without
+// gaps is in the disk driver's table of PlaybackTest.cpp.
 #include "audio/real/Limits.h"
 #include "audio/real/StreamDecoder.h"
 #include "tests/audio/layer/LayerFixture.h"
@@ -102,44 +103,6 @@ TEST_F(LayerTest, AStreamThatCannotGoBackPlaysOnToItsEnd) {
     ASSERT_TRUE(ended) << "the stream stopped after " << taken << " frames";
     EXPECT_EQ(taken, kFrames);
 }
-
-class LongStreamTest : public LayerTest, public ::testing::WithParamInterface<DiskCase> {};
-
-// The tone is audible in every sample, so a frame the decoder failed to deliver in time would show as silence
-// inside the span.
-TEST_P(LongStreamTest, PlaysWholeWithoutAGapAndEndsAtItsLength) {
-    const DiskCase& c = GetParam();
-    const std::string file = Write(c.name, c.format, Tone{c.rate, c.channels, c.frames, 440.0, 0.3, 0.4});
-    InitDisk(true);
-    const BassHandle stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, c.flags);
-    ASSERT_NE(stream, 0u);
-    const BassDword length = BASS_StreamGetLength(stream);
-    const std::uint32_t block = (c.flags & kBassSampleMono) || c.channels == 1 ? 2 : 4;
-    EXPECT_EQ(length, static_cast<BassDword>(c.frames) * block) << "the header's frames, read before playing";
-    ASSERT_NE(BASS_StreamPlay(stream, 0, 0), 0);
-    ASSERT_TRUE(WaitForEnd(stream, length, 30s));
-    EXPECT_EQ(BASS_ChannelGetPosition(stream), length);
-    const Capture capture = FinishDisk();
-
-    const Span span = AudibleSpan(capture, 0.05f);
-    ASSERT_FALSE(span.empty) << "the output is silent";
-    const auto expected = static_cast<double>(c.frames) * 44100 / c.rate;
-    EXPECT_NEAR(static_cast<double>(span.frames()), expected, static_cast<double>(c.tolerance));
-    std::size_t quiet = 0;
-    for (std::size_t f = span.first; f <= span.last; ++f) {
-        quiet += std::abs(capture.samples[2 * f]) < 0.05f ? 1 : 0;
-    }
-    EXPECT_EQ(quiet, 0u) << "frames missing inside the stream";
-}
-
-INSTANTIATE_TEST_SUITE_P(Streams, LongStreamTest,
-                         ::testing::Values(DiskCase{"long.ogg", StreamFormat::Ogg, 44100, 2, 0, 44100 * 5 / 2, 0},
-                                           DiskCase{"mono48k.flac", StreamFormat::Flac, 48000, 1, 0, 48000 * 2, 8},
-                                           DiskCase{"mono.wav", StreamFormat::Wav, 22050, 2, kBassSampleMono, 22050 * 2,
-                                                    8}),
-                         [](const auto& info) {
-                             return std::string(info.param.name).substr(0, std::string(info.param.name).find('.'));
-                         });
 
 TEST_F(LayerTest, AnEndedLongStreamStartsOverFromItsFirstFrame) {
     const std::string file = Write("again.wav", StreamFormat::Wav, Tone{44100, 2, 44100 * 3 / 2});
