@@ -3,7 +3,7 @@
 #pragma once
 
 #include "assets/Pictures.h"
-#include "audio/real/LayerSettings.h"
+#include "audio/LayerControl.h"
 
 #include <thread>
 

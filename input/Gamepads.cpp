@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 
-#include <SDL.h>
+#include "libs/Libraries.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -13,6 +13,8 @@
 #include <chrono>
 
 namespace {
+
+namespace libs = vextil::libs;
 
 PadButton ButtonFromSdl(Uint8 button) {
     switch (button) {
@@ -82,9 +84,9 @@ std::optional<PadEvent> PadEventFromSdl(const SDL_Event& event) {
 
 std::unique_ptr<Gamepads> Gamepads::Start(Sink sink, QObject* parent, const QString& deviceFolder, Clock clock) {
     // SDL's SIGINT and SIGTERM handlers would only queue a quit event nobody reads (see the audio layer).
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    libs::SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Joystick and event subsystems come with it, each counted apart from the audio layer's; video does not.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    if (libs::SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         return nullptr;
     }
     if (!clock) {
@@ -111,9 +113,9 @@ Gamepads::~Gamepads() {
         ::close(inotifyFd_);
     }
     for (const auto& [id, controller] : controllers_) {
-        SDL_GameControllerClose(controller);
+        libs::SDL_GameControllerClose(controller);
     }
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    libs::SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 void Gamepads::WatchDeviceFolder(const QString& folder) {
@@ -145,7 +147,7 @@ void Gamepads::DevicesChanged() {
 void Gamepads::Poll() {
     SDL_Event event;
     // SDL_PollEvent pumps the joystick subsystem: it updates the open pads and notices devices coming and going.
-    while (SDL_PollEvent(&event) != 0) {
+    while (libs::SDL_PollEvent(&event) != 0) {
         Handle(event, clock_());
     }
     const std::int64_t nowMs = clock_();
@@ -165,13 +167,13 @@ void Gamepads::Handle(const SDL_Event& sdlEvent, std::int64_t nowMs) {
         return;
     }
     if (event->kind == PadEvent::Kind::Added) {
-        SDL_GameController* const controller = SDL_GameControllerOpen(event->pad);
+        SDL_GameController* const controller = libs::SDL_GameControllerOpen(event->pad);
         if (controller == nullptr) {
             return;
         }
-        const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+        const int id = libs::SDL_JoystickInstanceID(libs::SDL_GameControllerGetJoystick(controller));
         if (controllers_.count(id) != 0) {
-            SDL_GameControllerClose(controller);  // already open: drop the second reference
+            libs::SDL_GameControllerClose(controller);  // already open: drop the second reference
             return;
         }
         controllers_[id] = controller;
@@ -181,7 +183,7 @@ void Gamepads::Handle(const SDL_Event& sdlEvent, std::int64_t nowMs) {
         if (found == controllers_.end()) {
             return;
         }
-        SDL_GameControllerClose(found->second);
+        libs::SDL_GameControllerClose(found->second);
         controllers_.erase(found);
     }
     Send(mapper_.Feed(*event, nowMs));

@@ -3,7 +3,7 @@
 
 #include "assets/Pictures.h"
 #include "assets/sprites.h"
-#include "audio/AudioObject.h"
+#include "audio/engine/AudioObject.h"
 #include "forms/Application.h"
 #include "forms/Canvas.h"
 #include "forms/DesktopHints.h"

@@ -1,7 +1,7 @@
 // The audio calls' state machine over the mixer and the output device.
 #include "audio/real/AudioLayer.h"
 
-#include "audio/real/ModuleSource.h"
+#include "audio/real/ModuleFile.h"
 #include "audio/real/StreamLoader.h"
 #include "audio/real/UrlStream.h"
 

@@ -1,7 +1,8 @@
 // The output format of the mixer and the bounds that keep a bad or huge input from exhausting memory or time.
 #pragma once
 
-#include <chrono>
+#include "audio/LayerControl.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -20,13 +21,5 @@ constexpr std::uint64_t kMaxModuleFileBytes = 64u << 20;
 constexpr double kMaxModuleSeconds = 3 * 60 * 60;
 // Effects one channel may carry.
 constexpr std::size_t kMaxEffectsPerChannel = 64;
-
-// Internet streams: the most that is downloaded, and how long each stage may take.
-struct UrlLimits {
-    std::uint64_t maxBytes = 64u << 20;
-    std::chrono::milliseconds connectTimeout{5000};
-    std::chrono::milliseconds openTimeout{10000};   // until the stream's format is known
-    std::chrono::milliseconds stallTimeout{10000};  // no byte received for this long ends the download
-};
 
 }  // namespace vextil::audio

@@ -1,11 +1,9 @@
 // Module playback over libopenmpt, kept quiet on bad input and cut at the song's own length.
 #include "audio/real/ModuleSource.h"
 
-#include "audio/real/FileAccess.h"
 #include "audio/real/Limits.h"
-#include "audio/real/PreparedModule.h"
 
-#include <libopenmpt/libopenmpt.h>
+#include "libs/Libraries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +14,7 @@ ModuleSource::ModuleSource(openmpt_module* module, std::uint64_t lengthFrames)
     : module_(module), lengthFrames_(lengthFrames) {}
 
 ModuleSource::~ModuleSource() {
-    openmpt_module_destroy(module_);
+    libs::openmpt_module_destroy(module_);
 }
 
 std::unique_ptr<ModuleSource> ModuleSource::Load(const void* data, std::size_t sizeBytes, ModuleFlags flags) {
@@ -33,24 +31,24 @@ std::unique_ptr<ModuleSource> ModuleSource::Parse(const void* data, std::size_t 
     }
     int error = 0;
     openmpt_module* module =
-            openmpt_module_create_from_memory2(data, sizeBytes, openmpt_log_func_silent, nullptr,
-                                               openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
+            libs::openmpt_module_create_from_memory2(data, sizeBytes, libs::openmpt_log_func_silent, nullptr,
+                                               libs::openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
     if (module == nullptr) {
         return nullptr;
     }
-    const double seconds = openmpt_module_get_duration_seconds(module);
+    const double seconds = libs::openmpt_module_get_duration_seconds(module);
     if (!(seconds > 0.0 && seconds <= kMaxModuleSeconds)) {
-        openmpt_module_destroy(module);
+        libs::openmpt_module_destroy(module);
         return nullptr;
     }
-    openmpt_module_set_repeat_count(module, 0);
+    libs::openmpt_module_set_repeat_count(module, 0);
     const auto lengthFrames = static_cast<std::uint64_t>(std::llround(seconds * kOutputRate));
     return std::unique_ptr<ModuleSource>(new ModuleSource(module, lengthFrames));
 }
 
 void ModuleSource::SetFlags(ModuleFlags flags) {
     // Without ramping, volume steps are taken at once; with it, libopenmpt's default softening applies.
-    openmpt_module_set_render_param(module_, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH,
+    libs::openmpt_module_set_render_param(module_, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH,
                                     flags.volumeRamping ? -1 : 0);
 }
 
@@ -60,7 +58,7 @@ std::size_t ModuleSource::Read(float* stereo, std::size_t frames) {
     std::size_t done = 0;
     while (done < wanted) {
         const std::size_t got =
-                openmpt_module_read_interleaved_float_stereo(module_, kOutputRate, wanted - done, stereo + 2 * done);
+                libs::openmpt_module_read_interleaved_float_stereo(module_, kOutputRate, wanted - done, stereo + 2 * done);
         if (got == 0) {
             break;
         }
@@ -74,7 +72,7 @@ std::size_t ModuleSource::Read(float* stereo, std::size_t frames) {
 }
 
 std::uint32_t ModuleSource::OrderCount() const {
-    return static_cast<std::uint32_t>(std::max(0, openmpt_module_get_num_orders(module_)));
+    return static_cast<std::uint32_t>(std::max(0, libs::openmpt_module_get_num_orders(module_)));
 }
 
 std::uint32_t ModuleSource::BytesPerSecond() const {
@@ -82,29 +80,10 @@ std::uint32_t ModuleSource::BytesPerSecond() const {
 }
 
 bool ModuleSource::Rewind() {
-    openmpt_module_set_position_seconds(module_, 0.0);
+    libs::openmpt_module_set_position_seconds(module_, 0.0);
     renderedFrames_ = 0;
     ended_ = false;
     return true;
-}
-
-std::unique_ptr<ModuleSource> LoadModuleFile(const char* name, ModuleFlags flags, PreparedModule* prepared) {
-    std::uint64_t sizeBytes = 0;
-    const UniqueFd fd = OpenRegularFile(name, sizeBytes);
-    if (!fd.valid()) {
-        return nullptr;
-    }
-    const auto bytes = ReadWholeFile(fd.get(), sizeBytes, kMaxModuleFileBytes);
-    if (!bytes) {
-        return nullptr;
-    }
-    if (prepared != nullptr) {
-        if (auto module = prepared->TakeFor(*bytes)) {
-            module->SetFlags(flags);
-            return module;
-        }
-    }
-    return ModuleSource::Load(bytes->data(), bytes->size(), flags);
 }
 
 }  // namespace vextil::audio

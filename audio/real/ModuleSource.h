@@ -45,10 +45,4 @@ private:
     bool ended_ = false;
 };
 
-class PreparedModule;
-
-// Reads the file (bounded) and loads it as a module; "\" in the name is a separator. A module prepared from
-// the same bytes is taken instead of parsing them again.
-std::unique_ptr<ModuleSource> LoadModuleFile(const char* name, ModuleFlags flags, PreparedModule* prepared = nullptr);
-
 }  // namespace vextil::audio

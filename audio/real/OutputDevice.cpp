@@ -3,7 +3,7 @@
 
 #include "audio/real/Limits.h"
 
-#include <SDL.h>
+#include "libs/Libraries.h"
 
 #include <cstring>
 
@@ -13,8 +13,8 @@ namespace {
 // SDL's own SIGINT and SIGTERM handlers only queue a quit event that nothing here reads, which would leave
 // the program deaf to those signals (a desktop logout, kill); the default actions must stay.
 int InitAudioSubsystem() {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    return SDL_InitSubSystem(SDL_INIT_AUDIO);
+    libs::SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return libs::SDL_InitSubSystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace
@@ -27,12 +27,12 @@ bool OutputDevice::HoldSubsystem() {
     const bool held = InitAudioSubsystem() == 0;
     // Holding is a warm-up thread's job. SDL frees what it keeps for a thread (its error message) only for the
     // threads it made itself; anyone else's would be lost when the thread ends.
-    SDL_TLSCleanup();
+    libs::SDL_TLSCleanup();
     return held;
 }
 
 void OutputDevice::ReleaseSubsystem() {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    libs::SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void OutputDevice::Feed(void* user, std::uint8_t* stream, int lengthBytes) {
@@ -49,19 +49,19 @@ std::vector<std::string> OutputDevice::DeviceNames() {
     if (InitAudioSubsystem() != 0) {
         return names;
     }
-    const int count = SDL_GetNumAudioDevices(0);
+    const int count = libs::SDL_GetNumAudioDevices(0);
     for (int i = 0; i < count; ++i) {
-        const char* name = SDL_GetAudioDeviceName(i, 0);
+        const char* name = libs::SDL_GetAudioDeviceName(i, 0);
         names.emplace_back(name != nullptr ? name : "");
     }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    libs::SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return names;
 }
 
 std::uint32_t OutputDevice::OpenDevice(std::int32_t device) {
     std::string name;
     if (device > 0) {
-        const char* sdlName = device <= SDL_GetNumAudioDevices(0) ? SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
+        const char* sdlName = device <= libs::SDL_GetNumAudioDevices(0) ? libs::SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
         if (sdlName == nullptr) {
             return 0;
         }
@@ -76,7 +76,7 @@ std::uint32_t OutputDevice::OpenDevice(std::int32_t device) {
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
     // No changes allowed: SDL converts to whatever the hardware takes, so the mixer always sees this format.
-    return SDL_OpenAudioDevice(device > 0 ? name.c_str() : nullptr, 0, &wanted, &obtained, 0);
+    return libs::SDL_OpenAudioDevice(device > 0 ? name.c_str() : nullptr, 0, &wanted, &obtained, 0);
 }
 
 bool OutputDevice::Open(std::int32_t device, Mixer& mixer) {
@@ -97,7 +97,7 @@ bool OutputDevice::Open(std::int32_t device, Mixer& mixer) {
 }
 
 bool OutputDevice::Lost() const {
-    return id_ != 0 && (simulatedLoss_.load() || SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED);
+    return id_ != 0 && (simulatedLoss_.load() || libs::SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED);
 }
 
 bool OutputDevice::Reopen() {
@@ -109,21 +109,21 @@ bool OutputDevice::Reopen() {
     if (fresh == 0) {
         return false;
     }
-    SDL_CloseAudioDevice(id_);
+    libs::SDL_CloseAudioDevice(id_);
     id_ = fresh;
     simulatedLoss_ = false;
-    SDL_PauseAudioDevice(id_, paused_ ? 1 : 0);
+    libs::SDL_PauseAudioDevice(id_, paused_ ? 1 : 0);
     return true;
 }
 
 void OutputDevice::Close() {
     if (id_ != 0) {
-        SDL_CloseAudioDevice(id_);
+        libs::SDL_CloseAudioDevice(id_);
         id_ = 0;
     }
     simulatedLoss_ = false;
     if (subsystemHeld_) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        libs::SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystemHeld_ = false;
     }
 }
@@ -131,19 +131,19 @@ void OutputDevice::Close() {
 void OutputDevice::SetPaused(bool paused) {
     paused_ = paused;
     if (id_ != 0) {
-        SDL_PauseAudioDevice(id_, paused ? 1 : 0);
+        libs::SDL_PauseAudioDevice(id_, paused ? 1 : 0);
     }
 }
 
 OutputDevice::Lock::Lock(const OutputDevice& device) : id_(device.id_) {
     if (id_ != 0) {
-        SDL_LockAudioDevice(id_);
+        libs::SDL_LockAudioDevice(id_);
     }
 }
 
 OutputDevice::Lock::~Lock() {
     if (id_ != 0) {
-        SDL_UnlockAudioDevice(id_);
+        libs::SDL_UnlockAudioDevice(id_);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "audio/real/FileAccess.h"
 #include "audio/real/Limits.h"
 
-#include <libopenmpt/libopenmpt.h>
+#include "libs/Libraries.h"
 
 #include <unistd.h>
 
@@ -15,7 +15,7 @@ namespace {
 
 bool CouldBeModule(int fd, std::uint64_t sizeBytes) {
     std::vector<unsigned char> head(
-            std::min<std::uint64_t>(sizeBytes, openmpt_probe_file_header_get_recommended_size()));
+            std::min<std::uint64_t>(sizeBytes, libs::openmpt_probe_file_header_get_recommended_size()));
     std::size_t done = 0;
     while (done < head.size()) {
         const ssize_t got = ::pread(fd, head.data() + done, head.size() - done, static_cast<off_t>(done));
@@ -25,8 +25,8 @@ bool CouldBeModule(int fd, std::uint64_t sizeBytes) {
         done += static_cast<std::size_t>(got);
     }
     int error = 0;
-    return openmpt_probe_file_header(OPENMPT_PROBE_FILE_HEADER_FLAGS_DEFAULT, head.data(), head.size(), sizeBytes,
-                                     openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr, &error,
+    return libs::openmpt_probe_file_header(OPENMPT_PROBE_FILE_HEADER_FLAGS_DEFAULT, head.data(), head.size(), sizeBytes,
+                                     libs::openmpt_log_func_silent, nullptr, libs::openmpt_error_func_ignore, nullptr, &error,
                                      nullptr) != OPENMPT_PROBE_FILE_HEADER_RESULT_FAILURE;
 }
 

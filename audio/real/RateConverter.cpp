@@ -1,7 +1,7 @@
 // Sample-rate conversion over libsamplerate, fed in pieces.
 #include "audio/real/RateConverter.h"
 
-#include <samplerate.h>
+#include "libs/Libraries.h"
 
 #include <cmath>
 
@@ -10,19 +10,19 @@ namespace vextil::audio {
 RateConverter::RateConverter(int channels, double ratio) : channels_(channels), ratio_(ratio) {
     if (ratio_ != 1.0) {
         int error = 0;
-        state_ = src_new(SRC_SINC_FASTEST, channels_, &error);
+        state_ = libs::src_new(SRC_SINC_FASTEST, channels_, &error);
     }
 }
 
 RateConverter::~RateConverter() {
     if (state_ != nullptr) {
-        src_delete(state_);
+        libs::src_delete(state_);
     }
 }
 
 void RateConverter::Reset() {
     if (state_ != nullptr) {
-        src_reset(state_);
+        libs::src_reset(state_);
     }
 }
 
@@ -48,7 +48,7 @@ bool RateConverter::Process(const float* input, std::size_t frames, bool last, s
         data.output_frames = static_cast<long>(room);
         data.end_of_input = last ? 1 : 0;
         data.src_ratio = ratio_;
-        if (src_process(state_, &data) != 0) {
+        if (libs::src_process(state_, &data) != 0) {
             out.resize(start);
             return false;
         }

@@ -1,4 +1,5 @@
 // Reading a stream's bytes at any offset, through a view, for libsndfile's virtual files.
+#include "libs/Libraries.h"
 #include "audio/real/StreamBytes.h"
 
 #include <unistd.h>
@@ -77,7 +78,7 @@ SNDFILE* ViewCursor::Open(SF_INFO& info) {
     static SF_VIRTUAL_IO io{Length, Seek, Read, nullptr, Tell};
     position_ = 0;
     info = SF_INFO{};
-    return sf_open_virtual(&io, SFM_READ, &info, this);
+    return libs::sf_open_virtual(&io, SFM_READ, &info, this);
 }
 
 sf_count_t ViewCursor::Length(void* user) {

@@ -5,7 +5,7 @@
 
 #include "audio/real/FileAccess.h"
 
-#include <sndfile.h>
+#include "libs/Libraries.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -70,7 +70,7 @@ private:
 };
 
 struct SndfileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
+    void operator()(SNDFILE* file) const { libs::sf_close(file); }
 };
 using SndfilePtr = std::unique_ptr<SNDFILE, SndfileCloser>;
 

@@ -1,4 +1,5 @@
 // The background decoding of streams.
+#include "libs/Libraries.h"
 #include "audio/real/StreamDecoder.h"
 
 #include "audio/real/Limits.h"
@@ -47,7 +48,7 @@ bool StreamDecoder::Start() {
 
 bool StreamDecoder::Rewind() {
     StopThread();
-    if (sf_seek(file_.get(), 0, SEEK_SET) != 0 && !OpenAnew()) {
+    if (libs::sf_seek(file_.get(), 0, SEEK_SET) != 0 && !OpenAnew()) {
         // A stream that cannot go back carries on from where it was, so that it still plays to its end.
         if (ownThread_ && !finished_.load()) {
             stop_ = false;
@@ -140,7 +141,7 @@ bool StreamDecoder::DecodeStep() {
 
 bool StreamDecoder::DecodeNextPiece() {
     const sf_count_t got =
-            file_ ? sf_readf_float(file_.get(), fileFrames_.data(), static_cast<sf_count_t>(kPieceFrames)) : 0;
+            file_ ? libs::sf_readf_float(file_.get(), fileFrames_.data(), static_cast<sf_count_t>(kPieceFrames)) : 0;
     const bool last = got <= 0;
     converted_.clear();
     if (!pipeline_->Push(fileFrames_.data(), last ? 0 : static_cast<std::size_t>(got), last, converted_)) {

@@ -5,7 +5,7 @@
 #include "audio/real/FrameRing.h"
 #include "audio/real/StreamPipeline.h"
 
-#include <sndfile.h>
+#include "libs/Libraries.h"
 
 #include <atomic>
 #include <cstddef>
@@ -62,7 +62,7 @@ private:
     bool DecodeNextPiece();
 
     struct FileCloser {
-        void operator()(SNDFILE* file) const { sf_close(file); }
+        void operator()(SNDFILE* file) const { libs::sf_close(file); }
     };
     std::unique_ptr<SNDFILE, FileCloser> file_;
     std::function<SNDFILE*()> reopen_;

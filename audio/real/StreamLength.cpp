@@ -1,4 +1,5 @@
 // Finding a file stream's length by format: trusting what is exact by construction, checking or looking for the rest.
+#include "libs/Libraries.h"
 #include "audio/real/StreamLength.h"
 
 #include "audio/real/FrameHeaders.h"
@@ -73,7 +74,7 @@ private:
             buffer_.resize(PieceFrames() * static_cast<std::size_t>(std::max(1, handle_->Info().channels)));
         }
         const sf_count_t landed =
-                handle_->IsOpen() ? sf_seek(handle_->get(), static_cast<sf_count_t>(frame), SEEK_SET) : -1;
+                handle_->IsOpen() ? libs::sf_seek(handle_->get(), static_cast<sf_count_t>(frame), SEEK_SET) : -1;
         if (landed < 0) {
             handle_.reset();
             return std::nullopt;
@@ -82,7 +83,7 @@ private:
     }
 
     std::uint64_t ReadFrames(std::uint64_t frames) {
-        const sf_count_t got = sf_readf_float(handle_->get(), buffer_.data(), static_cast<sf_count_t>(frames));
+        const sf_count_t got = libs::sf_readf_float(handle_->get(), buffer_.data(), static_cast<sf_count_t>(frames));
         return got > 0 ? static_cast<std::uint64_t>(got) : 0;
     }
 

@@ -3,7 +3,7 @@
 
 #include "audio/real/StreamBytes.h"
 
-#include <sndfile.h>
+#include "libs/Libraries.h"
 
 #include <cstdint>
 #include <memory>

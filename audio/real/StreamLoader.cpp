@@ -8,7 +8,7 @@
 #include "audio/real/StreamBytes.h"
 #include "audio/real/StreamLength.h"
 
-#include <sndfile.h>
+#include "libs/Libraries.h"
 
 namespace vextil::audio {
 namespace {
@@ -71,7 +71,7 @@ std::unique_ptr<ChannelSource> LoadStreamFile(const char* name, StreamFlags flag
         return nullptr;
     }
     SF_INFO info{};
-    SndfilePtr file(sf_open_fd(fd->get(), SFM_READ, &info, SF_FALSE));
+    SndfilePtr file(libs::sf_open_fd(fd->get(), SFM_READ, &info, SF_FALSE));
     if (!file) {
         return nullptr;
     }

@@ -4,7 +4,7 @@
 #include "audio/real/Limits.h"
 #include "audio/real/StreamPipeline.h"
 
-#include <sndfile.h>
+#include "libs/Libraries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +74,7 @@ void UrlDecoder::Run() {
     changed_.notify_all();
     if (!opened) {
         if (file != nullptr) {
-            sf_close(file);
+            libs::sf_close(file);
         }
         done_ = true;
         return;
@@ -84,7 +84,7 @@ void UrlDecoder::Run() {
     std::vector<float> chunk(chunkFrames * channels);
     std::vector<float> converted;
     while (!cancelled_) {
-        const sf_count_t got = sf_readf_float(file, chunk.data(), static_cast<sf_count_t>(chunkFrames));
+        const sf_count_t got = libs::sf_readf_float(file, chunk.data(), static_cast<sf_count_t>(chunkFrames));
         converted.clear();
         const bool last = got <= 0;
         if (!pipeline->Push(chunk.data(), last ? 0 : static_cast<std::size_t>(got), last, converted)) {
@@ -96,7 +96,7 @@ void UrlDecoder::Run() {
             break;
         }
     }
-    sf_close(file);
+    libs::sf_close(file);
     done_ = true;
 }
 

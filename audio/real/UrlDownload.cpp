@@ -1,7 +1,7 @@
 // The download of an internet stream: libcurl's transfer on its own thread, its bytes kept for the reader.
 #include "audio/real/UrlDownload.h"
 
-#include "audio/real/CurlLibrary.h"
+#include "libs/Libraries.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,8 +51,7 @@ void UrlDownload::Cancel() {
 }
 
 void UrlDownload::Run() {
-    const CurlCalls& calls = *Curl();
-    CURL* curl = calls.easyInit();
+    CURL* curl = libs::curl_easy_init();
     if (curl == nullptr) {
         const std::lock_guard lock(mutex_);
         done_ = true;
@@ -60,26 +59,26 @@ void UrlDownload::Run() {
         return;
     }
     curl_ = curl;
-    calls.easySetopt(curl, CURLOPT_URL, url_.c_str());
-    calls.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,ftp");
-    calls.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,ftp");
-    calls.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    calls.easySetopt(curl, CURLOPT_MAXREDIRS, 5L);
-    calls.easySetopt(curl, CURLOPT_FAILONERROR, 1L);
-    calls.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
-    calls.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connectTimeout.count()));
-    calls.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBytes));
-    calls.easySetopt(curl, CURLOPT_WRITEFUNCTION, OnData);
-    calls.easySetopt(curl, CURLOPT_WRITEDATA, this);
-    calls.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
-    calls.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    calls.easySetopt(curl, CURLOPT_XFERINFODATA, this);
+    libs::curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
+    libs::curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,ftp");
+    libs::curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,ftp");
+    libs::curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    libs::curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    libs::curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    libs::curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    libs::curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connectTimeout.count()));
+    libs::curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBytes));
+    libs::curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnData);
+    libs::curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    libs::curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    libs::curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    libs::curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     {
         const std::lock_guard lock(mutex_);
         lastData_ = Clock::now();
     }
-    calls.easyPerform(curl);
-    calls.easyCleanup(curl);
+    libs::curl_easy_perform(curl);
+    libs::curl_easy_cleanup(curl);
     const std::lock_guard lock(mutex_);
     done_ = true;
     changed_.notify_all();
@@ -92,7 +91,7 @@ size_t UrlDownload::OnData(char* data, size_t size, size_t count, void* user) {
     if (!self->sawFirstData_) {
         self->sawFirstData_ = true;
         curl_off_t contentLength = -1;
-        Curl()->easyGetinfo(self->curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
+        libs::curl_easy_getinfo(self->curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
         self->contentLength_ = contentLength;
         if (contentLength > 0) {
             self->bytes_.reserve(static_cast<std::size_t>(contentLength));

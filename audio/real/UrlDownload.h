@@ -5,7 +5,7 @@
 #include "audio/real/FileAccess.h"
 #include "audio/real/Limits.h"
 
-#include <curl/curl.h>
+#include "libs/Libraries.h"
 
 #include <chrono>
 #include <condition_variable>

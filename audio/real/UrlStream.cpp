@@ -1,7 +1,7 @@
 // Internet streams: a download, decoded on a thread of its own into a ring the mixer plays from.
 #include "audio/real/UrlStream.h"
 
-#include "audio/real/CurlLibrary.h"
+#include "libs/Libraries.h"
 #include "audio/real/FrameRing.h"
 #include "audio/real/UrlDecoder.h"
 #include "audio/real/UrlDownload.h"
@@ -96,7 +96,7 @@ std::unique_ptr<ChannelSource> OpenUrlStream(const std::string& url, const std::
     if (!IsStreamUrl(url)) {
         return nullptr;
     }
-    if (Curl() == nullptr) {
+    if (!vextil::libs::Load(vextil::libs::Library::Curl)) {
         return nullptr;
     }
     auto stream = std::make_unique<UrlStream>(url, save, restrained, bufferSeconds, limits);

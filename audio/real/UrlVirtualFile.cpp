@@ -1,4 +1,5 @@
 // libsndfile's virtual file calls over a download.
+#include "libs/Libraries.h"
 #include "audio/real/UrlVirtualFile.h"
 
 #include <cstdio>
@@ -12,7 +13,7 @@ constexpr sf_count_t kOpenLookaheadBytes = 64 * 1024;
 }  // namespace
 
 SNDFILE* UrlVirtualFile::Open(SF_INFO& info) {
-    return sf_open_virtual(&io_, SFM_READ, &info, this);
+    return libs::sf_open_virtual(&io_, SFM_READ, &info, this);
 }
 
 sf_count_t UrlVirtualFile::FileLength(void* user) {

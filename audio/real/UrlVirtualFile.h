@@ -3,7 +3,7 @@
 
 #include "audio/real/UrlDownload.h"
 
-#include <sndfile.h>
+#include "libs/Libraries.h"
 
 namespace vextil::audio {
 

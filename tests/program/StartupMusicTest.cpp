@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Program.h"
-#include "audio/AudioObject.h"
+#include "audio/engine/AudioObject.h"
 #include "forms/ImageComponent.h"
 #include "tests/program/ProgramRun.h"
 #include "tests/support/ScriptedClock.h"

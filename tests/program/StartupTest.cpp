@@ -11,8 +11,8 @@
 
 #include "Program.h"
 #include "assets/sprites.h"
-#include "audio/AudioObject.h"
-#include "audio/BassFake.h"
+#include "audio/engine/AudioObject.h"
+#include "audio/fake/BassFake.h"
 #include "forms/ImageComponent.h"
 #include "tests/program/ProgramRun.h"
 #include "tests/support/ScriptedClock.h"
@@ -34,9 +34,9 @@ protected:
     StartupTest() {
         bassfake::Reset();
         // ".\game.mus" opens as a module of one minute, not as a stream.
-        bassfake::script().streamCreateFile.fallback = 0;
-        bassfake::script().musicLoad.fallback = kMusic;
-        bassfake::script().musicGetLength.fallback = 44100 * 4 * 60;
+        bassfake::Answers().streamCreateFile.fallback = 0;
+        bassfake::Answers().musicLoad.fallback = kMusic;
+        bassfake::Answers().musicGetLength.fallback = 44100 * 4 * 60;
     }
 
     void PressKeyInTitle(Program& program) const { QTest::keyClick(program.titlefrm->windowHandle(), Qt::Key_Space); }
@@ -53,7 +53,7 @@ TEST_F(StartupTest, CreatesTheWindowsInOrderAndStartsTheMusicBeforeAnyIsShown) {
                                                            program.sprite.get(), program.Form2.get()}) {
         EXPECT_FALSE(window->isVisible());
     }
-    const std::vector<std::string> calls = bassfake::callTexts();
+    const std::vector<std::string> calls = bassfake::CallTexts();
     EXPECT_TRUE(Contains(calls, R"(BASS_MusicLoad(0, ".\game.mus")")) << "music opened from the current folder";
     EXPECT_TRUE(Contains(calls, "BASS_MusicPlay(7)"));
     EXPECT_FALSE(program.Form1->Rules().gameActive);
@@ -120,7 +120,7 @@ TEST_F(StartupTest, ClosePictureDuringAGameStopsTheMusicAndEndsTheProgram) {
     std::vector<std::string> callsAtEnd;
     bool mainWindowVisibleAtEnd = true;
     QObject::connect(&program.application, &TApplication::terminating, [&] {
-        callsAtEnd = bassfake::callTexts();
+        callsAtEnd = bassfake::CallTexts();
         mainWindowVisibleAtEnd = program.Form1->isVisible();
     });
     const int status = RunProgramWith(program, [&] {
@@ -159,7 +159,7 @@ TEST_F(StartupTest, WindowSystemCloseOfTheMainWindowLeavesTheProgramRunningSilen
         EXPECT_FALSE(program.Form1->isVisible());
         EXPECT_TRUE(program.titlefrm->isVisible());
         EXPECT_FALSE(program.application.Terminated());
-        EXPECT_TRUE(Contains(bassfake::callTexts(), "BASS_ChannelStop(7)"));
+        EXPECT_TRUE(Contains(bassfake::CallTexts(), "BASS_ChannelStop(7)"));
         EXPECT_EQ(program.Form1->AudioObject(), nullptr);
 
         // Nothing reaches the released audio object: not the title-picture timer, not a second close.
@@ -171,7 +171,7 @@ TEST_F(StartupTest, WindowSystemCloseOfTheMainWindowLeavesTheProgramRunningSilen
         PressKeyInTitle(program);
         EXPECT_TRUE(program.Form1->isVisible()) << "a key in the title window shows it again";
         CloseByWindowSystem(*program.Form1);
-        EXPECT_TRUE(bassfake::callTexts().empty());
+        EXPECT_TRUE(bassfake::CallTexts().empty());
         EXPECT_FALSE(program.application.Terminated());
 
         CloseByWindowSystem(*program.titlefrm);

@@ -2,7 +2,7 @@
 // once the engine has stopped it at its end, and keeps trying while the file cannot be played.
 #include "tests/support/WindowFixture.h"
 
-#include "audio/AudioObject.h"
+#include "audio/engine/AudioObject.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "audio/AudioObject.h"
+#include "audio/engine/AudioObject.h"
 
 namespace {
 

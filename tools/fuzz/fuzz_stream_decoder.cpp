@@ -3,10 +3,11 @@
 // again to its end. The sizes and the steps come from the input's own bytes, read from its end backwards.
 #include "audio/real/FileStream.h"
 #include "audio/real/Limits.h"
+#include "audio/real/StreamBytes.h"
 #include "audio/real/StreamDecoder.h"
 #include "audio/real/StreamPipeline.h"
 
-#include <sndfile.h>
+#include "libs/Libraries.h"
 
 #include <algorithm>
 #include <array>
@@ -16,6 +17,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+namespace libs = vextil::libs;
 
 namespace {
 
@@ -27,41 +30,6 @@ constexpr std::uint64_t kMostFramesRead = 20ull * kOutputRate;
 constexpr std::size_t kKeptFrames = 2 * kOutputRate;
 // Frames asked of one read; the largest is more than the decoder's ring holds.
 constexpr std::array<std::size_t, 8> kAsks{1, 3, 64, 441, 1024, 4096, 30000, 100000};
-
-// The input as a seekable file, the way the layer reads a stream held in memory.
-struct Bytes {
-    const std::uint8_t* data;
-    sf_count_t size;
-    sf_count_t position;
-};
-
-sf_count_t BytesLength(void* user) {
-    return static_cast<Bytes*>(user)->size;
-}
-
-sf_count_t BytesSeek(sf_count_t offset, int whence, void* user) {
-    auto* bytes = static_cast<Bytes*>(user);
-    const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? bytes->position : bytes->size;
-    if ((offset > 0 && base > bytes->size - offset) || base + offset < 0) {
-        return -1;
-    }
-    bytes->position = base + offset;
-    return bytes->position;
-}
-
-sf_count_t BytesRead(void* destination, sf_count_t count, void* user) {
-    auto* bytes = static_cast<Bytes*>(user);
-    const sf_count_t taken = std::clamp<sf_count_t>(count, 0, std::max<sf_count_t>(0, bytes->size - bytes->position));
-    if (taken > 0) {
-        std::memcpy(destination, bytes->data + bytes->position, static_cast<std::size_t>(taken));
-    }
-    bytes->position += taken;
-    return taken;
-}
-
-sf_count_t BytesTell(void* user) {
-    return static_cast<Bytes*>(user)->position;
-}
 
 // The header's length at the channel's rate, as the stream loader takes it; 0 when the header gives none.
 std::uint64_t HeaderChannelFrames(const SF_INFO& info, const StreamPipeline& pipeline) {
@@ -198,16 +166,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The flags come from the size, so the seeds stay plain files of their formats.
     const StreamFlags flags{(size & 1) != 0, (size & 2) != 0};
-    Bytes bytes{data, static_cast<sf_count_t>(size), 0};
-    SF_VIRTUAL_IO io{BytesLength, BytesSeek, BytesRead, nullptr, BytesTell};
+    // The input as the layer reads a stream held in memory.
+    auto cursor = std::make_shared<ViewCursor>(std::make_shared<const StreamBytes>(data, size), StreamView{});
     SF_INFO info{};
-    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &bytes);
+    SNDFILE* file = cursor->Open(info);
     if (file == nullptr) {
         return 0;
     }
     auto pipeline = std::make_unique<StreamPipeline>(info.samplerate, info.channels, flags);
     if (!pipeline->valid()) {
-        sf_close(file);
+        libs::sf_close(file);
         return 0;
     }
     const std::uint64_t headerFrames = HeaderChannelFrames(info, *pipeline);
@@ -217,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!decoder.Start()) {
         return 0;
     }
-    FileStream stream(nullptr, std::move(owned), headerFrames);
+    FileStream stream(cursor, std::move(owned), headerFrames);
 
     // libsndfile reads no frame past the count its header gives, so with a length the stream must end within
     // twice it and a second. A stream without one, or too long to read here, is read for a while and left.

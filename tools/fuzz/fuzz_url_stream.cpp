@@ -6,7 +6,7 @@
 //   bit 4     a restrained download
 //   bits 5-7  where the cut falls, in eighths
 // Each input makes one connection, served by a thread of its own; every wait on either side is bounded.
-#include "audio/real/CurlLibrary.h"
+#include "libs/Libraries.h"
 #include "audio/real/Limits.h"
 #include "audio/real/Mixer.h"
 #include "audio/real/UrlStream.h"
@@ -222,7 +222,7 @@ void MixASecond(std::unique_ptr<ChannelSource> stream) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (Curl() == nullptr) {
+    if (!vextil::libs::Load(vextil::libs::Library::Curl)) {
         std::fprintf(stderr, "fuzz_url_stream: libcurl.so.4 cannot be loaded (install libcurl4)\n");
         std::exit(1);
     }

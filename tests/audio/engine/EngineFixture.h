@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/AudioObject.h"
-#include "audio/BassFake.h"
+#include "audio/engine/AudioObject.h"
+#include "audio/fake/BassFake.h"
 
 namespace enginetest {
 

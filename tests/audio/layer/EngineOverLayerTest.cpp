@@ -1,6 +1,6 @@
 // The engine over the real layer: the game's Play, called again and again on good and bad files, keeps one
 // channel at a time and leaves nothing behind (the sanitizer build shows any leak).
-#include "audio/AudioObject.h"
+#include "audio/engine/AudioObject.h"
 #include "tests/audio/layer/TestAudioFiles.h"
 
 #include <gtest/gtest.h>

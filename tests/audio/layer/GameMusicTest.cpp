@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "audio/real/LayerSettings.h"
+#include "audio/LayerControl.h"
 #include "tests/audio/layer/LayerFixture.h"
 
 namespace vextil::audio::testing {
@@ -82,8 +82,9 @@ TEST_F(LayerTest, CallsWaitForAWarmUpMadeUntilItHasRunOrIsDropped) {
         SCOPED_TRACE(runs ? "run" : "dropped");
         auto warmUp = std::make_unique<SoundWarmUp>(nullptr);
         std::atomic<bool> answered{false};
+        // A call that reaches no SDL on the caller's thread, which would keep SDL's memory for that thread.
         std::thread caller([&answered] {
-            BASS_GetDeviceDescription(0);
+            BASS_ChannelGetPosition(0);
             answered = true;
         });
         std::this_thread::sleep_for(50ms);

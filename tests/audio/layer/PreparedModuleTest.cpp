@@ -1,10 +1,10 @@
 // A song parsed ahead of its load: taken only for the very bytes it was parsed from, and then playing exactly as
 // a song loaded at the call, with the flags of the call.
-#include "audio/real/PreparedModule.h"
+#include "audio/real/ModuleFile.h"
+#include "libs/Libraries.h"
 #include "tests/audio/layer/TestAudioFiles.h"
 
 #include <gtest/gtest.h>
-#include <libopenmpt/libopenmpt.h>
 
 #include <vector>
 
@@ -78,15 +78,15 @@ TEST(PreparedModuleTest, ASongIsMixedWithTheLibrarysDefaultFilter) {
     ASSERT_TRUE(loaded);
 
     openmpt_module* reference =
-            openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr,
-                                               openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
+            libs::openmpt_module_create_from_memory2(bytes.data(), bytes.size(), libs::openmpt_log_func_silent, nullptr,
+                                               libs::openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(reference, nullptr);
-    openmpt_module_set_repeat_count(reference, 0);
-    openmpt_module_set_render_param(reference, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH, 0);
+    libs::openmpt_module_set_repeat_count(reference, 0);
+    libs::openmpt_module_set_render_param(reference, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH, 0);
     std::vector<float> expected(2 * 44100);
-    expected.resize(2 * openmpt_module_read_interleaved_float_stereo(reference, 44100, expected.size() / 2,
+    expected.resize(2 * libs::openmpt_module_read_interleaved_float_stereo(reference, 44100, expected.size() / 2,
                                                                       expected.data()));
-    openmpt_module_destroy(reference);
+    libs::openmpt_module_destroy(reference);
 
     const std::vector<float> heard = FirstSecond(*loaded);
     ASSERT_EQ(heard.size(), expected.size());

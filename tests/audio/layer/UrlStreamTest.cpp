@@ -1,5 +1,5 @@
 // Internet streams from a loopback server the tests start: played while downloading, bounded, and refused cleanly.
-#include "audio/real/LayerSettings.h"
+#include "audio/LayerControl.h"
 #include "tests/audio/layer/LayerFixture.h"
 #include "tests/audio/layer/LoopbackServer.h"
 

@@ -1,2 +1,2 @@
 // The playlist holds its three lists by value; nothing in the game fills or reads them.
-#include "audio/PlayListClass.h"
+#include "audio/engine/PlayListClass.h"

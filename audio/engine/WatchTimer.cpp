@@ -1,5 +1,5 @@
 // The watch's single-shot Qt timer.
-#include "audio/WatchTimer.h"
+#include "audio/engine/WatchTimer.h"
 
 #include <QTimer>
 

@@ -1,9 +1,9 @@
-// What the program and the tests set in the audio layer beyond the audio calls: getting ready ahead of the first call,
-// the internet streams' bounds, and a lost output device for tests.
+// The audio layer's controls beyond the audio calls of Bass.h, which both layers implement: getting ready ahead of
+// the first call, the internet streams' bounds, and a lost output device for tests.
 #pragma once
 
-#include "audio/real/Limits.h"
-
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace vextil::audio {
@@ -25,6 +25,14 @@ private:
     std::string song_;
     bool owner_ = false;  // false while another warm-up is still to run, which the calls then wait for alone
     bool ran_ = false;
+};
+
+// Internet streams: the most that is downloaded, and how long each stage may take.
+struct UrlLimits {
+    std::uint64_t maxBytes = 64u << 20;
+    std::chrono::milliseconds connectTimeout{5000};
+    std::chrono::milliseconds openTimeout{10000};   // until the stream's format is known
+    std::chrono::milliseconds stallTimeout{10000};  // no byte received for this long ends the download
 };
 
 // Applies to internet streams opened from now on.

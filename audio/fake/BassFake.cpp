@@ -1,6 +1,6 @@
 // The recording fake behind the audio layer's header: every function logs itself and answers from the script.
-#include "audio/BassFake.h"
-#include "audio/real/LayerSettings.h"
+#include "audio/fake/BassFake.h"
+#include "audio/LayerControl.h"
 
 #include <charconv>
 #include <cstdio>
@@ -109,6 +109,9 @@ namespace vextil::audio {
 SoundWarmUp::SoundWarmUp(const char* /*likelySong*/) {}
 SoundWarmUp::~SoundWarmUp() = default;
 void SoundWarmUp::Run() {}
+// The fake opens no internet streams and has no device to lose.
+void SetUrlLimits(const UrlLimits& /*limits*/) {}
+void SimulateOutputLoss() {}
 
 }  // namespace vextil::audio
 

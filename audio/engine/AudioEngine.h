@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/Bass.h"
-#include "audio/WatchTimer.h"
+#include "audio/engine/WatchTimer.h"
 
 class TAudioEngine {
 public:

@@ -1,10 +1,10 @@
 // The audio calls over the real layer: each call from the program's thread takes the one layer mutex.
 #include "audio/Bass.h"
 #include "audio/real/AudioLayer.h"
-#include "audio/real/LayerSettings.h"
+#include "audio/LayerControl.h"
 #include "audio/real/OutputDevice.h"
 #include "audio/real/PreparedModule.h"
-#include "audio/real/SoundLibraries.h"
+#include "libs/Libraries.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -96,9 +96,12 @@ void SoundWarmUp::Run() {
     // The song first: libopenmpt alone loads quickly and the parse needs nothing more, while SDL and the
     // libraries it brings take several times as long, so the song is ready sooner and the title's first frame
     // comes sooner too.
-    LoadSoundLibraries(SoundLibraries::Modules);
+    using libs::Library;
+    libs::Load(Library::Openmpt);
     PreparedModule prepared = song_.empty() ? PreparedModule() : PreparedModule::Read(song_.c_str());
-    LoadSoundLibraries();
+    for (const Library library : {Library::Sdl, Library::Sndfile, Library::Samplerate}) {
+        libs::Load(library);
+    }
     const bool held = OutputDevice::HoldSubsystem();
 
     LayerState& state = State();

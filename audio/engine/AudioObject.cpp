@@ -1,5 +1,5 @@
 // The audio object: the engine's construction followed by its playlist.
-#include "audio/AudioObject.h"
+#include "audio/engine/AudioObject.h"
 
 TAudioObject::TAudioObject(BassWindow window, std::unique_ptr<WatchTimer> timer)
     : TAudioEngine(window, std::move(timer)), playlist(std::make_unique<TPlaylist>()) {}

@@ -1,5 +1,5 @@
 // The audio engine's operations over the audio layer; every call order here is what the layer sees.
-#include "audio/AudioEngine.h"
+#include "audio/engine/AudioEngine.h"
 
 #include <algorithm>
 #include <cmath>

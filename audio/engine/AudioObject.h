@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "audio/AudioEngine.h"
-#include "audio/PlayListClass.h"
+#include "audio/engine/AudioEngine.h"
+#include "audio/engine/PlayListClass.h"
 
 class TAudioObject : public TAudioEngine {
 public:
