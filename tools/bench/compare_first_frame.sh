@@ -20,14 +20,7 @@ for file in "$probe" "$bare"; do
   [ -x "$file" ] || { echo "missing $file: cmake --build $first --target bare_window first_frame_probe" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-cleanup() {
-  stop_virtual_displays
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy
+start_bench_session
 start_virtual_display "$work/display"
 
 for _ in $(seq "$runs"); do

@@ -13,14 +13,7 @@ source "$(dirname "$0")/virtual_display.sh"
 seconds=$1
 shift
 
-work=$(mktemp -d)
-games=()
-cleanup() {
-  for pid in "${games[@]}"; do kill "$pid" 2>/dev/null || true; done
-  stop_virtual_displays
-  rm -rf "$work"
-}
-trap cleanup EXIT
+start_bench_session
 
 for subject in "$@"; do
   name=${subject%%=*}
@@ -33,14 +26,14 @@ for subject in "$@"; do
   start_virtual_display "$work/display-$name"
   (cd "$folder" && XDG_RUNTIME_DIR="$work/runtime-$name" SDL_AUDIODRIVER=dummy \
     exec env "${settings[@]}" ./vextil >/dev/null 2>&1 </dev/null) &
-  games+=($!)
+  bench_pids+=($!)
 done
 sleep 3 # the words have slid in by then
 
 ticks() { awk '{print $14 + $15}' "$1"; }
 main_before=()
 all_before=()
-for pid in "${games[@]}"; do
+for pid in "${bench_pids[@]}"; do
   main_before+=("$(ticks "/proc/$pid/task/$pid/stat")")
   all_before+=("$(ticks "/proc/$pid/stat")")
 done
@@ -48,8 +41,8 @@ sleep "$seconds"
 tick=$(getconf CLK_TCK)
 percent() { awk -v d="$1" -v t="$tick" -v s="$seconds" 'BEGIN {printf "%.2f", 100 * d / t / s}'; }
 printf '%-16s %12s %12s\n' "" "main thread" "all threads"
-for i in "${!games[@]}"; do
-  pid=${games[$i]}
+for i in "${!bench_pids[@]}"; do
+  pid=${bench_pids[$i]}
   subject=${*:$((i + 1)):1}
   main=$(($(ticks "/proc/$pid/task/$pid/stat") - main_before[i]))
   all=$(($(ticks "/proc/$pid/stat") - all_before[i]))

@@ -6,8 +6,9 @@
 # as the music, which is then played to its end and started again through the audio engine; likewise an hour-long
 # FLAC whose STREAMINFO gives no length, as sox writes it to a pipe.
 # Usage: tools/bench/program_figures.sh [BUILD_DIR] [RUNS]
-#   BUILD_DIR (default build) must hold vextil with game.mus beside it, tools/bench/bare_window,
-#   tools/bench/silent_program, tools/bench/first_frame_probe and tools/bench/stream_probe; RUNS (default 5)
+#   BUILD_DIR (default build), a build folder, gets vextil, tools/bench/bare_window, tools/bench/silent_program,
+#   tools/bench/first_frame_probe and tools/bench/stream_probe built first (a folder that is no build folder must
+#   hold them already, with game.mus beside vextil); RUNS (default 5)
 #   start-ups of each are timed. The silent program is the game over the test layer that plays nothing: its first
 #   frame, printed beside the game's, shows what readying SDL and the song before the first window costs.
 #   Sound goes to SDL's dummy driver, or to its disk driver where what is played is checked. The hour-long
@@ -22,8 +23,13 @@ bare="$build/tools/bench/bare_window"
 silent="$build/tools/bench/silent_program"
 probe="$build/tools/bench/first_frame_probe"
 stream_probe="$build/tools/bench/stream_probe"
+# What it measures is built first, when BUILD_DIR is a build folder.
+targets=(vextil bare_window silent_program first_frame_probe stream_probe)
+if [ -f "$build/CMakeCache.txt" ]; then
+  cmake --build "$build" --target "${targets[@]}" >&2
+fi
 for file in "$game" "$bare" "$silent" "$probe" "$stream_probe"; do
-  [ -x "$file" ] || { echo "missing $file: cmake --build $build --target vextil bare_window silent_program first_frame_probe stream_probe" >&2; exit 1; }
+  [ -x "$file" ] || { echo "missing $file: cmake --build $build --target ${targets[*]}" >&2; exit 1; }
 done
 command -v sox >/dev/null || { echo "sox is needed to make the hour-long stream (apt-get install sox)" >&2; exit 1; }
 
@@ -45,16 +51,7 @@ fi
 flac_total=$(od -An -v -t u1 -j 21 -N 5 "$long_flac" | awk '{print ($1 % 16) + $2 + $3 + $4 + $5}')
 [ "$flac_total" -eq 0 ] || { echo "$long_flac gives a total of samples; it should give none" >&2; exit 1; }
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-  stop_virtual_displays
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
+start_bench_session
 mkdir "$work/long-game"
 ln -s "$game" "$work/long-game/vextil"
 ln -s "$long" "$work/long-game/game.mus"
@@ -63,7 +60,6 @@ ln -s "$game" "$work/flac-game/vextil"
 ln -s "$long_flac" "$work/flac-game/game.mus"
 
 start_virtual_display "$work/display"
-export SDL_AUDIODRIVER=dummy
 tick=$(getconf CLK_TCK)
 
 # Starts $1 in the folder $2 (default the game's); prints "<first frame ms> <pid> <CPU ms by then>".
@@ -93,7 +89,7 @@ for _ in $(seq "$runs"); do
     [ "$subject" = long ] && folder=$work/long-game
     [ "$subject" = flac ] && folder=$work/flac-game
     read -r ms pid cpu < <(start "$program" "$folder")
-    pids+=("$pid")
+    bench_pids+=("$pid")
     echo "$ms" >>"$work/frame-$subject"
     echo "$cpu" >>"$work/frame-cpu-$subject"
     stop "$pid"
@@ -101,13 +97,13 @@ for _ in $(seq "$runs"); do
 done
 
 echo "steady state, ten seconds each..." >&2
-read -r _ bare_pid _ < <(start "$bare"); pids+=("$bare_pid")
+read -r _ bare_pid _ < <(start "$bare"); bench_pids+=("$bare_pid")
 sleep 2
 read -r bare_cpu bare_woke < <(cpu_over "$bare_pid" 8)
 bare_rss=$(rss_mib "$bare_pid")
 stop "$bare_pid"
 
-read -r _ game_pid _ < <(start "$game"); pids+=("$game_pid")
+read -r _ game_pid _ < <(start "$game"); bench_pids+=("$game_pid")
 sleep 2
 read -r title_cpu title_woke < <(cpu_over "$game_pid" 8)
 title_rss=$(rss_mib "$game_pid")
@@ -131,7 +127,7 @@ stop "$game_pid"
 # The hour-long stream as the music: what the disk driver is given at a real device's pace must not be silent.
 echo "the hour-long stream, ten seconds on the title screen, then played through to its end..." >&2
 read -r _ long_pid _ < <(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/long.raw" start "$game" "$work/long-game")
-pids+=("$long_pid")
+bench_pids+=("$long_pid")
 sleep 10
 long_rss=$(rss_mib "$long_pid")
 stop "$long_pid"
@@ -143,7 +139,7 @@ SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE=/dev/null "$stream_p
 
 echo "the hour-long FLAC without a length, likewise..." >&2
 read -r _ flac_pid _ < <(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/flac.raw" start "$game" "$work/flac-game")
-pids+=("$flac_pid")
+bench_pids+=("$flac_pid")
 sleep 10
 flac_rss=$(rss_mib "$flac_pid")
 stop "$flac_pid"

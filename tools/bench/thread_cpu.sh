@@ -10,20 +10,12 @@ build=$(readlink -f "${1:-build}")
 seconds=${2:-30}
 [ -x "$build/vextil" ] || { echo "missing $build/vextil: cmake --build $build --target vextil" >&2; exit 1; }
 
-work=$(mktemp -d)
-game=""
-cleanup() {
-  if [ -n "$game" ]; then kill "$game" 2>/dev/null || true; fi
-  stop_virtual_displays
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy
+start_bench_session
 start_virtual_display "$work/display"
 xvfb=${virtual_display_pids[0]}
 (cd "$build" && exec ./vextil >/dev/null 2>&1 </dev/null) &
 game=$!
+bench_pids+=("$game")
 sleep 3   # the words have slid in by then
 tick=$(getconf CLK_TCK)
 declare -A cpu_before woke_before
