@@ -7,6 +7,8 @@
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowSystem.h"
 
+#include "audio/Bass.h"
+#include "audio/LayerControl.h"
 #include "forms/MessageBox.h"
 #include "title/TitleState.h"
 #include "title/titleunt.h"
@@ -27,6 +29,7 @@
 
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -582,4 +585,29 @@ TEST(SdlPads, ADeviceChangeWithoutAPadPollsOnlyWhileItSettles) {
     EXPECT_TRUE(pads->Polling());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !pads->Polling(); }, 3 * Gamepads::kSettleMs));
     EXPECT_EQ(pads->OpenPads(), 0);
+}
+
+// The pads may start while the sound's warm-up still sets SDL's audio up on its thread: SDL's set-up calls run one
+// at a time, so both come up whole, whichever comes first. Under ThreadSanitizer this also shows that nothing the
+// two threads share is touched unguarded.
+TEST(SdlPads, StartWhileTheSoundWarmsUpAndBothComeUp) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    QTemporaryDir devices;
+    ASSERT_TRUE(devices.isValid());
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        std::unique_ptr<Gamepads> pads;
+        {
+            vextil::audio::SoundWarmUp warmUp(nullptr);
+            std::thread warming([&warmUp] { warmUp.Run(); });
+            pads = Gamepads::Start([](PadCommand) {}, nullptr, devices.path());
+            warming.join();
+        }
+        ASSERT_NE(pads, nullptr) << "the pads did not start beside the warm-up";
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER) & SDL_INIT_GAMECONTROLLER, SDL_INIT_GAMECONTROLLER);
+        ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr), 0) << "the sound did not come up beside the pads";
+        EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO) & SDL_INIT_AUDIO, 0u);
+        BASS_Free();
+        pads.reset();
+    }
 }
