@@ -18,7 +18,8 @@ Program::Program(Clock& clock) : random(clock) {
 
     // The sprite sheet and the board dump window show nothing at start-up; they are made first so that the
     // windows drawing from them get them as they are made. The windows join the application in the order of
-    // the game's design: the title window first, so it is the principal one.
+    // the game's design: the title window first, so it is the principal one. None of them switches double
+    // buffering on: Qt paints every widget into an off-screen buffer and copies it to the screen in one step.
     sprite = std::make_unique<Tsprite>();
     Form2 = std::make_unique<TForm2>();
     titlefrm = std::make_unique<Ttitlefrm>(titleState, random, *sprite, [this]() -> QWidget& { return *Form1; });
@@ -29,7 +30,9 @@ Program::Program(Clock& clock) : random(clock) {
     application.AddForm(*sprite);
     application.AddForm(*Form2);
     // Pads are looked for once the title screen is up: starting SDL's controller support (its device scan and
-    // controller database) would otherwise hold back the first frame, and a player reaches for a pad later.
+    // controller database) would otherwise hold back the first frame, and a player reaches for a pad later. The
+    // delay is for the first frame only: should the sound's warm-up still be setting SDL up, the pads wait for it
+    // (SDL's set-up calls run one at a time, libs/Libraries.h).
     QTimer::singleShot(kPadStartDelayMs, Form1.get(), [this] {
         gamepads = Gamepads::Start([title = titlefrm.get(), form = Form1.get()](PadCommand command) {
             SendPadCommand(*title, *form, command);
@@ -37,8 +40,6 @@ Program::Program(Clock& clock) : random(clock) {
     });
 
     Form1->Rules().gameActive = false;
-    // Qt paints every widget into an off-screen buffer and copies it in one step, so no window needs
-    // double buffering switched on.
     titleState.PlaceWordsOffScreen();
     titleState.ScatterTiles(random, titlefrm->width(), titlefrm->height());
 }
