@@ -14,8 +14,7 @@ constexpr std::array<const char*, kLibraryCount> kLibraryFiles = {
 
 // The loaded functions; a library missing, or missing one of its functions, leaves all of its own null.
 struct Functions {
-#define VEXTIL_POINTER(library, result, name, parameters, arguments, missing, lock) \
-    result(*name) parameters = nullptr;
+#define VEXTIL_POINTER(library, result, name, parameters, arguments, missing, lock) result(*name) parameters = nullptr;
     VEXTIL_LIBRARY_FUNCTIONS(VEXTIL_POINTER)
 #undef VEXTIL_POINTER
 #define VEXTIL_VARIADIC_POINTER(library, result, name, parameters, missing) result(*name) parameters = nullptr;
@@ -40,7 +39,7 @@ void LoadNow(const Library wanted) {
     // Local: nothing of it may stand in for another library's names, or for the program's own.
     void* const handle = ::dlopen(kLibraryFiles[Index(wanted)], RTLD_NOW | RTLD_LOCAL);
     bool whole = handle != nullptr;
-#define VEXTIL_RESOLVE(library, result, name, parameters, ...)                            \
+#define VEXTIL_RESOLVE(library, result, name, parameters, ...)                           \
     if (Library::library == wanted && handle != nullptr) {                               \
         functions.name = reinterpret_cast<result(*) parameters>(::dlsym(handle, #name)); \
         whole = whole && functions.name != nullptr;                                      \
@@ -97,8 +96,8 @@ VEXTIL_LIBRARY_FUNCTIONS(VEXTIL_FORWARD)
 #undef VEXTIL_FORWARD
 
 #define VEXTIL_FORWARD_VARIADIC(library, result, name, parameters, missing) \
-    name##_function Loaded_##name() {                                      \
-        return Loaded(Library::library).name;                              \
+    name##_function Loaded_##name() {                                       \
+        return Loaded(Library::library).name;                               \
     }
 VEXTIL_LIBRARY_VARIADIC_FUNCTIONS(VEXTIL_FORWARD_VARIADIC)
 #undef VEXTIL_FORWARD_VARIADIC

@@ -39,7 +39,7 @@ VEXTIL_LIBRARY_FUNCTIONS(VEXTIL_DECLARE)
 
 // The variadic functions, loaded; null when their library is missing.
 #define VEXTIL_DECLARE_VARIADIC(library, result, name, parameters, missing) \
-    using name##_function = result(*) parameters;                          \
+    using name##_function = result(*) parameters;                           \
     name##_function Loaded_##name();
 VEXTIL_LIBRARY_VARIADIC_FUNCTIONS(VEXTIL_DECLARE_VARIADIC)
 #undef VEXTIL_DECLARE_VARIADIC

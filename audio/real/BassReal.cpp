@@ -1,7 +1,7 @@
 // The audio calls over the real layer: each call from the program's thread takes the one layer mutex.
 #include "audio/Bass.h"
-#include "audio/real/AudioLayer.h"
 #include "audio/LayerControl.h"
+#include "audio/real/AudioLayer.h"
 #include "audio/real/OutputDevice.h"
 #include "audio/real/PreparedModule.h"
 #include "libs/Libraries.h"

@@ -30,9 +30,9 @@ std::unique_ptr<ModuleSource> ModuleSource::Parse(const void* data, std::size_t 
         return nullptr;
     }
     int error = 0;
-    openmpt_module* module =
-            libs::openmpt_module_create_from_memory2(data, sizeBytes, libs::openmpt_log_func_silent, nullptr,
-                                               libs::openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
+    openmpt_module* module = libs::openmpt_module_create_from_memory2(data, sizeBytes, libs::openmpt_log_func_silent,
+                                                                      nullptr, libs::openmpt_error_func_ignore, nullptr,
+                                                                      &error, nullptr, nullptr);
     if (module == nullptr) {
         return nullptr;
     }
@@ -49,7 +49,7 @@ std::unique_ptr<ModuleSource> ModuleSource::Parse(const void* data, std::size_t 
 void ModuleSource::SetFlags(ModuleFlags flags) {
     // Without ramping, volume steps are taken at once; with it, libopenmpt's default softening applies.
     libs::openmpt_module_set_render_param(module_, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH,
-                                    flags.volumeRamping ? -1 : 0);
+                                          flags.volumeRamping ? -1 : 0);
 }
 
 std::size_t ModuleSource::Read(float* stereo, std::size_t frames) {
@@ -57,8 +57,8 @@ std::size_t ModuleSource::Read(float* stereo, std::size_t frames) {
     const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(frames, lengthFrames_ - renderedFrames_));
     std::size_t done = 0;
     while (done < wanted) {
-        const std::size_t got =
-                libs::openmpt_module_read_interleaved_float_stereo(module_, kOutputRate, wanted - done, stereo + 2 * done);
+        const std::size_t got = libs::openmpt_module_read_interleaved_float_stereo(module_, kOutputRate, wanted - done,
+                                                                                   stereo + 2 * done);
         if (got == 0) {
             break;
         }

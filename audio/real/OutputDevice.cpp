@@ -61,7 +61,8 @@ std::vector<std::string> OutputDevice::DeviceNames() {
 std::uint32_t OutputDevice::OpenDevice(std::int32_t device) {
     std::string name;
     if (device > 0) {
-        const char* sdlName = device <= libs::SDL_GetNumAudioDevices(0) ? libs::SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
+        const char* sdlName =
+                device <= libs::SDL_GetNumAudioDevices(0) ? libs::SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
         if (sdlName == nullptr) {
             return 0;
         }

@@ -26,8 +26,8 @@ bool CouldBeModule(int fd, std::uint64_t sizeBytes) {
     }
     int error = 0;
     return libs::openmpt_probe_file_header(OPENMPT_PROBE_FILE_HEADER_FLAGS_DEFAULT, head.data(), head.size(), sizeBytes,
-                                     libs::openmpt_log_func_silent, nullptr, libs::openmpt_error_func_ignore, nullptr, &error,
-                                     nullptr) != OPENMPT_PROBE_FILE_HEADER_RESULT_FAILURE;
+                                           libs::openmpt_log_func_silent, nullptr, libs::openmpt_error_func_ignore,
+                                           nullptr, &error, nullptr) != OPENMPT_PROBE_FILE_HEADER_RESULT_FAILURE;
 }
 
 }  // namespace

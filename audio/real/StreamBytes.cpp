@@ -1,6 +1,6 @@
 // Reading a stream's bytes at any offset, through a view, for libsndfile's virtual files.
-#include "libs/Libraries.h"
 #include "audio/real/StreamBytes.h"
+#include "libs/Libraries.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // The background decoding of streams.
-#include "libs/Libraries.h"
 #include "audio/real/StreamDecoder.h"
+#include "libs/Libraries.h"
 
 #include "audio/real/Limits.h"
 

@@ -1,6 +1,6 @@
 // Finding a file stream's length by format: trusting what is exact by construction, checking or looking for the rest.
-#include "libs/Libraries.h"
 #include "audio/real/StreamLength.h"
+#include "libs/Libraries.h"
 
 #include "audio/real/FrameHeaders.h"
 

@@ -1,10 +1,10 @@
 // Internet streams: a download, decoded on a thread of its own into a ring the mixer plays from.
 #include "audio/real/UrlStream.h"
 
-#include "libs/Libraries.h"
 #include "audio/real/FrameRing.h"
 #include "audio/real/UrlDecoder.h"
 #include "audio/real/UrlDownload.h"
+#include "libs/Libraries.h"
 
 #include <algorithm>
 #include <atomic>

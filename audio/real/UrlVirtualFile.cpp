@@ -1,6 +1,6 @@
 // libsndfile's virtual file calls over a download.
-#include "libs/Libraries.h"
 #include "audio/real/UrlVirtualFile.h"
+#include "libs/Libraries.h"
 
 #include <cstdio>
 

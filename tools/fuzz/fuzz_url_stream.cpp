@@ -6,10 +6,10 @@
 //   bit 4     a restrained download
 //   bits 5-7  where the cut falls, in eighths
 // Each input makes one connection, served by a thread of its own; every wait on either side is bounded.
-#include "libs/Libraries.h"
 #include "audio/real/Limits.h"
 #include "audio/real/Mixer.h"
 #include "audio/real/UrlStream.h"
+#include "libs/Libraries.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

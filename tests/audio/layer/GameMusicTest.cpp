@@ -1,8 +1,8 @@
 // The game's own music: a module of a minute or more that is heard throughout.
 #include <dlfcn.h>
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <thread>

@@ -77,15 +77,15 @@ TEST(PreparedModuleTest, ASongIsMixedWithTheLibrarysDefaultFilter) {
     const auto loaded = LoadModuleFile(song.c_str(), ModuleFlags{});
     ASSERT_TRUE(loaded);
 
-    openmpt_module* reference =
-            libs::openmpt_module_create_from_memory2(bytes.data(), bytes.size(), libs::openmpt_log_func_silent, nullptr,
-                                               libs::openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
+    openmpt_module* reference = libs::openmpt_module_create_from_memory2(
+            bytes.data(), bytes.size(), libs::openmpt_log_func_silent, nullptr, libs::openmpt_error_func_ignore,
+            nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(reference, nullptr);
     libs::openmpt_module_set_repeat_count(reference, 0);
     libs::openmpt_module_set_render_param(reference, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH, 0);
     std::vector<float> expected(2 * 44100);
     expected.resize(2 * libs::openmpt_module_read_interleaved_float_stereo(reference, 44100, expected.size() / 2,
-                                                                      expected.data()));
+                                                                           expected.data()));
     libs::openmpt_module_destroy(reference);
 
     const std::vector<float> heard = FirstSecond(*loaded);
