@@ -105,6 +105,8 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-comic-neue, fonts-dejavu-core, libcur
 # Not uploaded to Debian, so its first changelog entry closes no bug asking for the package.
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME vextil)
-# Refuses to package without the tools that find the package's dependencies, instead of leaving them out.
+# Refuses to package without the tools that find the package's dependencies, instead of leaving them out, and
+# dates the package from the sources.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/PackageTools.cmake)
+set(CPACK_VEXTIL_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 include(CPack)
