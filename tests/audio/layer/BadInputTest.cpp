@@ -2,9 +2,12 @@
 #include "tests/audio/layer/LayerFixture.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -112,16 +115,57 @@ INSTANTIATE_TEST_SUITE_P(
                         }}),
         [](const auto& info) { return std::string(info.param.name); });
 
-// Permission bits do not stop root, so this is only a test where they mean something.
-TEST_F(LayerTest, UnreadableFileOpensNeitherWay) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "running as root: file permissions do not apply";
+// The child's side of UnreadableFileOpensNeitherWay: in the scratch folder, gives up root for the given user
+// (permission bits do not stop root), then opens each file each way; exits with 0 when only the readable ones
+// open, else with the sum of the faults, named on stderr.
+[[noreturn]] void OpenAsUser(const char* folder, uid_t user, gid_t group) {
+    if (::chdir(folder) != 0) {
+        std::fputs("cannot enter the folder\n", stderr);
+        std::_Exit(64);
     }
-    InitDummy();
-    const std::string file = Write("locked.wav", StreamFormat::Wav, Tone{44100, 2, 4410});
-    ASSERT_EQ(::chmod(file.c_str(), 0), 0);
-    EXPECT_EQ(BASS_StreamCreateFile(0, file.c_str(), 0, 0, kBassSampleFx), 0u);
-    EXPECT_EQ(BASS_MusicLoad(0, file.c_str(), 0, 0, kBassMusicRamp), 0u);
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0)) {
+        std::fputs("cannot give up root\n", stderr);
+        std::_Exit(65);
+    }
+    // "No sound": the loaders work without a device, and no audio thread starts in the child.
+    BASS_Init(0, 44100, 0, nullptr);
+    int faults = 0;
+    const auto fault = [&faults](int bit, const char* what) {
+        std::fprintf(stderr, "%s\n", what);
+        faults |= bit;
+    };
+    if (BASS_StreamCreateFile(0, "readable.wav", 0, 0, kBassSampleFx) == 0) {
+        fault(1, "a readable stream does not open: the user cannot reach the folder");
+    }
+    if (BASS_MusicLoad(0, "readable.mod", 0, 0, kBassMusicRamp) == 0) {
+        fault(2, "a readable module does not open: the user cannot reach the folder");
+    }
+    if (BASS_StreamCreateFile(0, "locked.wav", 0, 0, kBassSampleFx) != 0) {
+        fault(4, "an unreadable stream opens");
+    }
+    if (BASS_MusicLoad(0, "locked.mod", 0, 0, kBassMusicRamp) != 0) {
+        fault(8, "an unreadable module opens");
+    }
+    BASS_Free();
+    std::_Exit(faults);
+}
+
+// Runs where permissions apply, as root too: the opening is done by a child process that has become nobody.
+TEST_F(LayerTest, UnreadableFileOpensNeitherWay) {
+    // A copy of a stream and of a module that anyone may read, and one that nobody but root may.
+    for (const std::string copy : {"readable", "locked"}) {
+        const mode_t mode = copy == "locked" ? 0 : 0644;
+        ASSERT_EQ(::chmod(Write(copy + ".wav", StreamFormat::Wav, Tone{44100, 2, 4410}).c_str(), mode), 0);
+        ASSERT_EQ(::chmod(WriteModule(copy + ".mod", 8).c_str(), mode), 0);
+    }
+    // Looked up here: reading the user database is no work for a forked child.
+    const passwd* nobody = ::getpwnam("nobody");
+    const uid_t user = nobody != nullptr ? nobody->pw_uid : 65534;
+    const gid_t group = nobody != nullptr ? nobody->pw_gid : 65534;
+    // The child enters the folder before it gives up root, so only the folder's own bits must let the user in.
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0711), 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_EXIT(OpenAsUser(dir_.path().c_str(), user, group), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LayerTest, UnsupportedWaysOfNamingAFileOpenNothing) {
