@@ -2,7 +2,8 @@
 // game runs on silent, and the music comes back when a channel next starts and a device is there.
 #include "tests/audio/layer/LayerFixture.h"
 
-#include "audio/real/LayerSettings.h"
+#include "audio/LayerControl.h"
+#include "audio/real/Limits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,9 +65,12 @@ TEST_F(DeviceLossTest, ALostDeviceRunsOnSilentAndTheNextStartBringsTheMusicBack)
     ASSERT_TRUE(WaitForProgress(stream, 20s));
 
     SimulateOutputLoss();
+    // The audio thread mixes a block and then writes it, one at a time: only the block it may have mixed before
+    // the loss, written or still to be written however late the thread is, can be heard past the output's
+    // current end. From the next whole block on the device's output is silence.
     const auto output = dir_ / "output.raw";
-    std::this_thread::sleep_for(100ms);  // what was already on its way to the device
-    const std::size_t lostFrom = std::filesystem::file_size(output);
+    constexpr std::size_t kBlockBytes = kMixBlockFrames * kOutputChannels * sizeof(float);
+    const std::size_t lostFrom = (std::filesystem::file_size(output) / kBlockBytes + 1) * kBlockBytes;
     const BassDword lostAt = BASS_ChannelGetPosition(stream);
     // The game runs on: the calls answer, and the music moves on at the device's pace.
     ASSERT_TRUE(WaitForEnd(stream, lostAt + 44100 * 4 / 4, 20s));
