@@ -124,41 +124,39 @@ game_rss=$(rss_mib "$game_pid")
 wait "$keys"
 stop "$game_pid"
 
-# The hour-long stream as the music: what the disk driver is given at a real device's pace must not be silent.
-echo "the hour-long stream, ten seconds on the title screen, then played through to its end..." >&2
-read -r _ long_pid _ < <(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/long.raw" start "$game" "$work/long-game")
-bench_pids+=("$long_pid")
-sleep 10
-long_rss=$(rss_mib "$long_pid")
-stop "$long_pid"
-long_peak=$(sox -t raw -e floating-point -b 32 -r 44100 -c 2 "$work/long.raw" -n stat 2>&1 |
-  awk '/Maximum amplitude/ {print $3}')
+# An hour-long stream as the music ($1: long or flac, its file $2): ten seconds on the title screen, where what
+# the disk driver is given at a real device's pace must not be silent, then played through to its end and started
+# again by stream_probe. Leaves <name>_rss, <name>_peak and <name>_probe_status, and the probe's lines in
+# $work/<name>-probe.
+measure_stream() {
+  local name=$1 file=$2 pid
+  read -r _ pid _ < <(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" start "$game" "$work/$name-game")
+  bench_pids+=("$pid")
+  sleep 10
+  printf -v "${name}_rss" '%s' "$(rss_mib "$pid")"
+  stop "$pid"
+  printf -v "${name}_peak" '%s' "$(sox -t raw -e floating-point -b 32 -r 44100 -c 2 "$work/$name.raw" -n stat 2>&1 |
+    awk '/Maximum amplitude/ {print $3}')"
+  if SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE=/dev/null "$stream_probe" "$file" \
+    >"$work/$name-probe" 2>/dev/null; then
+    printf -v "${name}_probe_status" ok
+  else
+    printf -v "${name}_probe_status" failed
+  fi
+}
+echo "the hour-long Ogg stream, ten seconds on the title screen, then played through to its end..." >&2
+measure_stream long "$long"
 long_expected_ms=$(soxi -s "$long" | awk '{printf "%d", $1 * 1000 / 44100}')
-SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE=/dev/null "$stream_probe" "$long" >"$work/probe" 2>/dev/null &&
-  probe_status=ok || probe_status=failed
-
 echo "the hour-long FLAC without a length, likewise..." >&2
-read -r _ flac_pid _ < <(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/flac.raw" start "$game" "$work/flac-game")
-bench_pids+=("$flac_pid")
-sleep 10
-flac_rss=$(rss_mib "$flac_pid")
-stop "$flac_pid"
-flac_peak=$(sox -t raw -e floating-point -b 32 -r 44100 -c 2 "$work/flac.raw" -n stat 2>&1 |
-  awk '/Maximum amplitude/ {print $3}')
+measure_stream flac "$long_flac"
 # sox made it of exactly an hour; its header says nothing of that.
 flac_expected_ms=3600000
-SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE=/dev/null "$stream_probe" "$long_flac" >"$work/flac-probe" \
-  2>/dev/null && flac_probe_status=ok || flac_probe_status=failed
 
 bare_frame=$(median <"$work/frame-bare")
 game_frame=$(median <"$work/frame-game")
-long_frame=$(median <"$work/frame-long")
 silent_frame=$(median <"$work/frame-silent")
 bare_frame_cpu=$(median <"$work/frame-cpu-bare")
 game_frame_cpu=$(median <"$work/frame-cpu-game")
-long_frame_cpu=$(median <"$work/frame-cpu-long")
-flac_frame=$(median <"$work/frame-flac")
-flac_frame_cpu=$(median <"$work/frame-cpu-flac")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
 # "ok" when $1 is at most $2.
 within() { awk -v a="$1" -v b="$2" 'BEGIN {print (a <= b) ? "ok" : "OVER"}'; }
@@ -178,30 +176,30 @@ row "  main thread wake-ups a second" "$bare_woke" "$title_woke" "-" "<= 50 $(wi
 row "CPU during a game, % of one core" "$bare_cpu" "$game_cpu" "-" "<= 1.5% $(within "$game_cpu" 1.5)"
 row "  main thread wake-ups a second" "$bare_woke" "$game_woke" "-" ""
 echo
-row "with an hour of Ogg Vorbis as game.mus" "module" "stream" "ratio" "goal"
-row "first painted frame, ms (median of $runs)" "$game_frame" "$long_frame" "$(ratio "$long_frame" "$game_frame")" \
-  "<= 1.1x $(within "$(ratio "$long_frame" "$game_frame")" 1.1)"
-row "  CPU time used by then, ms (median)" "$game_frame_cpu" "$long_frame_cpu" "$(ratio "$long_frame_cpu" "$game_frame_cpu")" ""
-row "RSS after 10 s on the title screen, MiB" "$title_rss" "$long_rss" \
-  "+$(awk -v a="$long_rss" -v b="$title_rss" 'BEGIN {printf "%.1f", a - b}')" \
-  "<= +16 $(within "$(awk -v a="$long_rss" -v b="$title_rss" 'BEGIN {print a - b}')" 16)"
-row "loudest sample played in 10 s (disk driver)" "-" "${long_peak:-none}" "-" "not silent $(awk -v p="${long_peak:-0}" 'BEGIN {print (p > 0.01) ? "ok" : "SILENT"}')"
-row "length, ms (sox counts $long_expected_ms)" "-" "$(awk '/^length_ms/ {print $2}' "$work/probe")" "-" \
-  "$(awk -v e="$long_expected_ms" '/^length_ms/ {print ($2 == e) ? "ok" : "WRONG"}' "$work/probe")"
-row "played to its end, ms; then started again at, ms" "-" \
-  "$(awk '/^ended_at_ms/ {e = $2} /^restarted_at_ms/ {r = $2} END {print e "; " r}' "$work/probe")" "-" "$probe_status"
-row "memory added while it played whole, MiB" "-" "$(awk '/^rss_growth_mib/ {print $2}' "$work/probe")" "-" ""
+# The rows of one hour-long stream ($1: long or flac) under the heading $2; $3 names where its expected length
+# comes from, $4 is that length in ms.
+stream_rows() {
+  local name=$1 frame frame_cpu rss peak status
+  frame=$(median <"$work/frame-$name")
+  frame_cpu=$(median <"$work/frame-cpu-$name")
+  rss=${name}_rss; rss=${!rss}
+  peak=${name}_peak; peak=${!peak}
+  status=${name}_probe_status; status=${!status}
+  row "$2" "module" "stream" "ratio" "goal"
+  row "first painted frame, ms (median of $runs)" "$game_frame" "$frame" "$(ratio "$frame" "$game_frame")" \
+    "<= 1.1x $(within "$(ratio "$frame" "$game_frame")" 1.1)"
+  row "  CPU time used by then, ms (median)" "$game_frame_cpu" "$frame_cpu" "$(ratio "$frame_cpu" "$game_frame_cpu")" ""
+  row "RSS after 10 s on the title screen, MiB" "$title_rss" "$rss" \
+    "+$(awk -v a="$rss" -v b="$title_rss" 'BEGIN {printf "%.1f", a - b}')" \
+    "<= +16 $(within "$(awk -v a="$rss" -v b="$title_rss" 'BEGIN {print a - b}')" 16)"
+  row "loudest sample played in 10 s (disk driver)" "-" "${peak:-none}" "-" \
+    "not silent $(awk -v p="${peak:-0}" 'BEGIN {print (p > 0.01) ? "ok" : "SILENT"}')"
+  row "length, ms ($3 $4)" "-" "$(awk '/^length_ms/ {print $2}' "$work/$name-probe")" "-" \
+    "$(awk -v e="$4" '/^length_ms/ {print ($2 == e) ? "ok" : "WRONG"}' "$work/$name-probe")"
+  row "played to its end, ms; then started again at, ms" "-" \
+    "$(awk '/^ended_at_ms/ {e = $2} /^restarted_at_ms/ {r = $2} END {print e "; " r}' "$work/$name-probe")" "-" "$status"
+  row "memory added while it played whole, MiB" "-" "$(awk '/^rss_growth_mib/ {print $2}' "$work/$name-probe")" "-" ""
+}
+stream_rows long "with an hour of Ogg Vorbis as game.mus" "sox counts" "$long_expected_ms"
 echo
-row "with an hour of FLAC without a length as game.mus" "module" "stream" "ratio" "goal"
-row "first painted frame, ms (median of $runs)" "$game_frame" "$flac_frame" "$(ratio "$flac_frame" "$game_frame")" \
-  "<= 1.1x $(within "$(ratio "$flac_frame" "$game_frame")" 1.1)"
-row "  CPU time used by then, ms (median)" "$game_frame_cpu" "$flac_frame_cpu" "$(ratio "$flac_frame_cpu" "$game_frame_cpu")" ""
-row "RSS after 10 s on the title screen, MiB" "$title_rss" "$flac_rss" \
-  "+$(awk -v a="$flac_rss" -v b="$title_rss" 'BEGIN {printf "%.1f", a - b}')" \
-  "<= +16 $(within "$(awk -v a="$flac_rss" -v b="$title_rss" 'BEGIN {print a - b}')" 16)"
-row "loudest sample played in 10 s (disk driver)" "-" "${flac_peak:-none}" "-" "not silent $(awk -v p="${flac_peak:-0}" 'BEGIN {print (p > 0.01) ? "ok" : "SILENT"}')"
-row "length, ms (sox made $flac_expected_ms)" "-" "$(awk '/^length_ms/ {print $2}' "$work/flac-probe")" "-" \
-  "$(awk -v e="$flac_expected_ms" '/^length_ms/ {print ($2 == e) ? "ok" : "WRONG"}' "$work/flac-probe")"
-row "played to its end, ms; then started again at, ms" "-" \
-  "$(awk '/^ended_at_ms/ {e = $2} /^restarted_at_ms/ {r = $2} END {print e "; " r}' "$work/flac-probe")" "-" "$flac_probe_status"
-row "memory added while it played whole, MiB" "-" "$(awk '/^rss_growth_mib/ {print $2}' "$work/flac-probe")" "-" ""
+stream_rows flac "with an hour of FLAC without a length as game.mus" "sox made" "$flac_expected_ms"
