@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "input/Gamepad.h"
+#include "input/PadMapper.h"
 
 class QSocketNotifier;
 union SDL_Event;

@@ -1,7 +1,7 @@
 // A pad's game commands delivered where the matching keys would go: to the game's window that is active.
 #pragma once
 
-#include "input/Gamepad.h"
+#include "input/PadMapper.h"
 
 class TForm1;
 class Ttitlefrm;

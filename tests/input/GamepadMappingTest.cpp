@@ -1,5 +1,5 @@
 // The pad mapping alone: which game commands buttons, the d-pad and the left stick give, and when they repeat.
-#include "input/Gamepad.h"
+#include "input/PadMapper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The pad mapping: buttons, the d-pad and the left stick to game commands.
-#include "input/Gamepad.h"
+#include "input/PadMapper.h"
 
 namespace {
 
