@@ -16,11 +16,6 @@ constexpr std::uint64_t kReadWindowFrames = 1u << 16;
 // Far beyond any file, yet far from the overflows of the libraries' own sums.
 constexpr std::uint64_t kFarthestFrame = 1ull << 46;
 
-// libsndfile's count when it knows one.
-std::uint64_t HeaderFrames(const SF_INFO& info) {
-    return info.frames > 0 && info.frames < SF_COUNT_MAX / 2 ? static_cast<std::uint64_t>(info.frames) : 0;
-}
-
 ReadBytesAt ReaderOf(const StreamBytes& bytes) {
     return [&bytes](std::uint64_t offset, unsigned char* into, std::size_t count) {
         return bytes.ReadAt(offset, into, count);
@@ -99,7 +94,7 @@ private:
 };
 
 StreamLength MpegLength(const std::shared_ptr<const StreamBytes>& bytes, const SF_INFO& info) {
-    const std::uint64_t header = HeaderFrames(info);
+    const std::uint64_t header = KnownFrames(info);
     const auto scan = ScanMpegFrames(ReaderOf(*bytes), bytes->Size());
     if (!scan || scan->frames == 0) {
         return {header, {}};
@@ -127,7 +122,7 @@ StreamView WithFlacTotal(const FlacStreamInfo& flac, std::uint64_t totalSamples)
 }
 
 StreamLength FlacLength(const std::shared_ptr<const StreamBytes>& bytes, const SF_INFO& info) {
-    const std::uint64_t header = HeaderFrames(info);
+    const std::uint64_t header = KnownFrames(info);
     const auto flac = ReadFlacStreamInfo(ReaderOf(*bytes), bytes->Size());
     if (!flac) {
         return {header > 0 ? header : FindEndBySeeking(bytes, {}, 0), {}};
@@ -148,6 +143,10 @@ StreamLength FlacLength(const std::shared_ptr<const StreamBytes>& bytes, const S
 }
 
 }  // namespace
+
+std::uint64_t KnownFrames(const SF_INFO& info) {
+    return info.frames > 0 && info.frames < SF_COUNT_MAX / 2 ? static_cast<std::uint64_t>(info.frames) : 0;
+}
 
 std::uint64_t FindEndBySeeking(const std::shared_ptr<const StreamBytes>& bytes, const StreamView& view,
                                std::uint64_t hint) {
@@ -209,7 +208,7 @@ StreamLength FindStreamLength(const std::shared_ptr<const StreamBytes>& bytes, c
         case SF_FORMAT_FLAC:
             return FlacLength(bytes, info);
         default: {
-            const std::uint64_t header = HeaderFrames(info);
+            const std::uint64_t header = KnownFrames(info);
             return {header > 0 ? header : FindEndBySeeking(bytes, {}, 0), {}};
         }
     }

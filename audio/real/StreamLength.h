@@ -17,6 +17,9 @@ struct StreamLength {
     StreamView view;
 };
 
+// libsndfile's frame count when it gives one; 0 when it knows none.
+std::uint64_t KnownFrames(const SF_INFO& info);
+
 // info is what libsndfile read of the unchanged bytes.
 // - WAV and the other containers of plain samples, and Ogg: libsndfile's count is what it decodes (a data chunk
 //   longer than the file is cut to it; Ogg's is the last page's position), taken as it is.

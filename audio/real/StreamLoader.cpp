@@ -19,10 +19,6 @@ struct StreamKeep {
     std::shared_ptr<ViewCursor> cursor;  // the decoder's, when it reads through a view
 };
 
-std::uint64_t ChannelFrames(std::uint64_t fileFrames, int fileRate, const StreamPipeline& pipeline) {
-    return fileFrames * static_cast<std::uint64_t>(pipeline.ChannelRate()) / static_cast<std::uint64_t>(fileRate);
-}
-
 // file is open on the unchanged bytes (through cursor, when that is not null); the decoder is shown them as the
 // length finder says it must be.
 std::unique_ptr<ChannelSource> StartStream(std::shared_ptr<const StreamBytes> bytes, SndfilePtr file, SF_INFO info,
@@ -43,15 +39,14 @@ std::unique_ptr<ChannelSource> StartStream(std::shared_ptr<const StreamBytes> by
             };
         } else {
             // The bytes are played as they are, to where libsndfile stops.
-            length.frames =
-                    info.frames > 0 && info.frames < SF_COUNT_MAX / 2 ? static_cast<std::uint64_t>(info.frames) : 0;
+            length.frames = KnownFrames(info);
         }
     }
     auto pipeline = std::make_unique<StreamPipeline>(info.samplerate, info.channels, flags);
     if (!pipeline->valid()) {
         return nullptr;
     }
-    const std::uint64_t lengthFrames = ChannelFrames(length.frames, info.samplerate, *pipeline);
+    const std::uint64_t lengthFrames = pipeline->ChannelFramesOf(length.frames);
     auto decoder =
             std::make_unique<StreamDecoder>(file.release(), info.channels, std::move(pipeline), kStreamAheadFrames);
     decoder->ReopenWith(std::move(reopen));

@@ -22,7 +22,8 @@ int ChannelRateFor(int fileRate, bool halfRate) {
 }  // namespace
 
 StreamPipeline::StreamPipeline(int fileRate, int fileChannels, StreamFlags flags)
-    : fileChannels_(fileChannels),
+    : fileRate_(fileRate),
+      fileChannels_(fileChannels),
       channelRate_(ChannelRateFor(fileRate, flags.halfRate)),
       channelCount_(flags.mono || fileChannels == 1 ? 1 : 2),
       toChannelRate_(channelCount_,
@@ -30,6 +31,11 @@ StreamPipeline::StreamPipeline(int fileRate, int fileChannels, StreamFlags flags
       toOutputRate_(channelCount_,
                     Supported(fileRate, fileChannels) ? static_cast<double>(kOutputRate) / channelRate_ : 1.0) {
     valid_ = Supported(fileRate, fileChannels) && toChannelRate_.valid() && toOutputRate_.valid();
+}
+
+std::uint64_t StreamPipeline::ChannelFramesOf(std::uint64_t fileFrames) const {
+    return fileRate_ > 0 ? fileFrames * static_cast<std::uint64_t>(channelRate_) / static_cast<std::uint64_t>(fileRate_)
+                         : 0;
 }
 
 void StreamPipeline::Reset() {

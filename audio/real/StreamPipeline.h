@@ -22,6 +22,8 @@ public:
     bool valid() const { return valid_; }
     int ChannelRate() const { return channelRate_; }
     int ChannelCount() const { return channelCount_; }
+    // A count of file frames as frames at the channel's own rate.
+    std::uint64_t ChannelFramesOf(std::uint64_t fileFrames) const;
     // Frames at the channel's own rate produced so far.
     std::uint64_t ChannelFrames() const { return channelFrames_; }
     // Appends the output-rate frames (ChannelCount() interleaved) of frames file frames to out.
@@ -30,6 +32,7 @@ public:
     void Reset();
 
 private:
+    int fileRate_;
     int fileChannels_;
     int channelRate_ = 0;
     int channelCount_ = 0;

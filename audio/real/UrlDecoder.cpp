@@ -2,6 +2,7 @@
 #include "audio/real/UrlDecoder.h"
 
 #include "audio/real/Limits.h"
+#include "audio/real/StreamLength.h"
 #include "audio/real/StreamPipeline.h"
 
 #include "libs/Libraries.h"
@@ -64,8 +65,7 @@ void UrlDecoder::Run() {
         if (opened) {
             channelRate_ = pipeline->ChannelRate();
             channelCount_ = pipeline->ChannelCount();
-            headerChannelFrames_ =
-                    info.frames > 0 && info.frames < SF_COUNT_MAX / 2 ? static_cast<std::uint64_t>(info.frames) : 0;
+            headerChannelFrames_ = KnownFrames(info);
             opened_ = true;
         } else {
             openFailed_ = true;

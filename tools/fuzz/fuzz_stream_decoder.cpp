@@ -5,6 +5,7 @@
 #include "audio/real/Limits.h"
 #include "audio/real/StreamBytes.h"
 #include "audio/real/StreamDecoder.h"
+#include "audio/real/StreamLength.h"
 #include "audio/real/StreamPipeline.h"
 
 #include "libs/Libraries.h"
@@ -30,15 +31,6 @@ constexpr std::uint64_t kMostFramesRead = 20ull * kOutputRate;
 constexpr std::size_t kKeptFrames = 2 * kOutputRate;
 // Frames asked of one read; the largest is more than the decoder's ring holds.
 constexpr std::array<std::size_t, 8> kAsks{1, 3, 64, 441, 1024, 4096, 30000, 100000};
-
-// The header's length at the channel's rate, as the stream loader takes it; 0 when the header gives none.
-std::uint64_t HeaderChannelFrames(const SF_INFO& info, const StreamPipeline& pipeline) {
-    if (info.frames <= 0 || info.frames >= SF_COUNT_MAX / 2) {
-        return 0;
-    }
-    return static_cast<std::uint64_t>(info.frames) * static_cast<std::uint64_t>(pipeline.ChannelRate()) /
-           static_cast<std::uint64_t>(info.samplerate);
-}
 
 // Encodings whose samples libsndfile reads straight from the file: a seek to the start gives the same samples again.
 bool PlainSamples(int format) {
@@ -178,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         libs::sf_close(file);
         return 0;
     }
-    const std::uint64_t headerFrames = HeaderChannelFrames(info, *pipeline);
+    // The header's length at the channel's rate; 0 when the header gives none.
+    const std::uint64_t headerFrames = pipeline->ChannelFramesOf(KnownFrames(info));
     const double outputPerChannelFrame = static_cast<double>(kOutputRate) / pipeline->ChannelRate();
     auto owned = std::make_unique<StreamDecoder>(file, info.channels, std::move(pipeline), kStreamAheadFrames, false);
     StreamDecoder& decoder = *owned;
