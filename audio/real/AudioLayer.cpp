@@ -1,9 +1,9 @@
 // The audio calls' state machine over the mixer and the output device.
 #include "audio/real/AudioLayer.h"
 
-#include "audio/real/ModuleFile.h"
-#include "audio/real/StreamLoader.h"
-#include "audio/real/UrlStream.h"
+#include "audio/real/module/ModuleFile.h"
+#include "audio/real/stream/StreamLoader.h"
+#include "audio/real/url/UrlStream.h"
 
 #include <algorithm>
 #include <cmath>

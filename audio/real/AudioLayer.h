@@ -3,9 +3,9 @@
 
 #include "audio/Bass.h"
 #include "audio/real/Limits.h"
-#include "audio/real/Mixer.h"
-#include "audio/real/OutputDevice.h"
-#include "audio/real/PreparedModule.h"
+#include "audio/real/module/PreparedModule.h"
+#include "audio/real/output/Mixer.h"
+#include "audio/real/output/OutputDevice.h"
 
 #include <cstdint>
 #include <deque>

@@ -2,8 +2,8 @@
 #include "audio/Bass.h"
 #include "audio/LayerControl.h"
 #include "audio/real/AudioLayer.h"
-#include "audio/real/OutputDevice.h"
-#include "audio/real/PreparedModule.h"
+#include "audio/real/module/PreparedModule.h"
+#include "audio/real/output/OutputDevice.h"
 #include "libs/Libraries.h"
 
 #include <condition_variable>

@@ -1,8 +1,8 @@
 // The cost of one second of music as the audio thread makes it: module rendering, ten equalizer bands, mixing.
 // Each iteration is one second of output, so the reported time per iteration is the fraction of real time.
 #include "audio/real/Limits.h"
-#include "audio/real/Mixer.h"
-#include "audio/real/ModuleSource.h"
+#include "audio/real/module/ModuleSource.h"
+#include "audio/real/output/Mixer.h"
 #include "tests/audio/layer/TestAudioFiles.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the stream loader and the module loader and mixes a second of what they give.
 #include "audio/real/Limits.h"
-#include "audio/real/Mixer.h"
-#include "audio/real/ModuleSource.h"
-#include "audio/real/StreamLoader.h"
+#include "audio/real/module/ModuleSource.h"
+#include "audio/real/output/Mixer.h"
+#include "audio/real/stream/StreamLoader.h"
 
 #include <array>
 #include <cmath>

@@ -1,12 +1,12 @@
 // Plays arbitrary bytes as a file stream whose decoder runs without its thread, so that every run repeats exactly:
 // the stream is read in chunks of varying sizes with decoding steps between them, started over part-way, and read
 // again to its end. The sizes and the steps come from the input's own bytes, read from its end backwards.
-#include "audio/real/FileStream.h"
 #include "audio/real/Limits.h"
-#include "audio/real/StreamBytes.h"
-#include "audio/real/StreamDecoder.h"
-#include "audio/real/StreamLength.h"
-#include "audio/real/StreamPipeline.h"
+#include "audio/real/stream/FileStream.h"
+#include "audio/real/stream/StreamBytes.h"
+#include "audio/real/stream/StreamDecoder.h"
+#include "audio/real/stream/StreamLength.h"
+#include "audio/real/stream/StreamPipeline.h"
 
 #include "libs/Libraries.h"
 

@@ -7,8 +7,8 @@
 //   bits 5-7  where the cut falls, in eighths
 // Each input makes one connection, served by a thread of its own; every wait on either side is bounded.
 #include "audio/real/Limits.h"
-#include "audio/real/Mixer.h"
-#include "audio/real/UrlStream.h"
+#include "audio/real/output/Mixer.h"
+#include "audio/real/url/UrlStream.h"
 #include "libs/Libraries.h"
 
 #include <arpa/inet.h>

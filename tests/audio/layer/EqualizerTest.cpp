@@ -1,7 +1,7 @@
 // The peaking-equalizer effect as heard on the disk driver, and its parameters as the calls report them.
 #include "tests/audio/layer/LayerFixture.h"
 
-#include "audio/real/PeakingBand.h"
+#include "audio/real/output/PeakingBand.h"
 
 #include <cmath>
 #include <vector>

@@ -1,6 +1,6 @@
 // A song parsed ahead of its load: taken only for the very bytes it was parsed from, and then playing exactly as
 // a song loaded at the call, with the flags of the call.
-#include "audio/real/ModuleFile.h"
+#include "audio/real/module/ModuleFile.h"
 #include "libs/Libraries.h"
 #include "tests/audio/layer/TestAudioFiles.h"
 

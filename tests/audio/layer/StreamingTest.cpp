@@ -2,7 +2,7 @@
 // starts over, and a file of hours opens at once and plays in bounded memory. That they play whole and without
 // gaps is in the disk driver's table of PlaybackTest.cpp.
 #include "audio/real/Limits.h"
-#include "audio/real/StreamDecoder.h"
+#include "audio/real/stream/StreamDecoder.h"
 #include "tests/audio/layer/LayerFixture.h"
 
 #include <algorithm>
