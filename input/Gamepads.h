@@ -1,5 +1,5 @@
 // The connected pads, read through SDL's game-controller subsystem: opens each pad as it is plugged in, reads
-// it on a 60 Hz timer while at least one is open, and hands the game commands to a sink. With no pad connected
+// it on a short timer while at least one is open, and hands the game commands to a sink. With no pad connected
 // nothing polls: a watch on the device folder (/dev/input) wakes it when a device comes or goes.
 #pragma once
 
@@ -30,6 +30,8 @@ public:
     // Milliseconds on a steady clock, which times the repeats of held directions and the settling.
     using Clock = std::function<std::int64_t()>;
 
+    // About a screen refresh and well inside PadMapper's repeat interval: a press reaches the game by the next
+    // frame, and the repeats of a held direction come on time.
     static constexpr int kPollIntervalMs = 16;
     // After a device node appears or changes, SDL may learn of the pad a little later (udev finishes first),
     // so the timer looks for it this long before it gives up again.

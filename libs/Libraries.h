@@ -1,6 +1,6 @@
 // The shared libraries the game reaches at run time: SDL2 (sound output and pads), libopenmpt, libsndfile,
 // libsamplerate and libcurl, each loaded with dlopen on its first use instead of linked, so that the program
-// starts without mapping and setting up them and the thirty-odd libraries they bring. The game calls their
+// starts without mapping and setting up them and the many libraries they bring in turn. The game calls their
 // functions as libs::name, with the libraries' own names and arguments; each call goes to the loaded library,
 // and answers as the library does when it has nothing for the caller (no device, no file) when the library, or
 // any function of it in the table, is missing. Being our own names in our own namespace, they never stand in

@@ -21,9 +21,6 @@ struct TWell {
     // Callers keep 1 <= column <= 10 and 1 <= row <= 24.
     std::uint8_t& Cell(int column, int row) { return bytes[(column - 1) * kRows + (row - 1)]; }
     std::uint8_t Cell(int column, int row) const { return bytes[(column - 1) * kRows + (row - 1)]; }
-    static constexpr bool Contains(int column, int row) {
-        return column >= 1 && column <= kColumns && row >= 1 && row <= kRows;
-    }
 
     bool operator==(const TWell&) const = default;
 };

@@ -93,9 +93,8 @@ void SoundWarmUp::Run() {
         return;
     }
     ran_ = true;
-    // The song first: libopenmpt alone loads quickly and the parse needs nothing more, while SDL and the
-    // libraries it brings take several times as long, so the song is ready sooner and the title's first frame
-    // comes sooner too.
+    // The song first: its parse needs libopenmpt alone, so it waits for no library it does not use, and the
+    // title's first frame comes sooner in this order than with SDL and its libraries loaded before it.
     using libs::Library;
     libs::Load(Library::Openmpt);
     PreparedModule prepared = song_.empty() ? PreparedModule() : PreparedModule::Read(song_.c_str());

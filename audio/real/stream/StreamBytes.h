@@ -24,8 +24,6 @@ public:
     std::uint64_t Size() const { return size_; }
     // Copies up to count bytes from offset; fewer at the end or on a read error.
     std::size_t ReadAt(std::uint64_t offset, void* into, std::size_t count) const;
-    // The file's descriptor; -1 for memory.
-    int Fd() const { return fd_ ? fd_->get() : -1; }
 
 private:
     std::shared_ptr<UniqueFd> fd_;
