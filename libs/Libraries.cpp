@@ -5,9 +5,20 @@
 
 #include <array>
 #include <mutex>
+#include <type_traits>
 
 namespace vextil::libs {
 namespace {
+
+// Every row's result and parameter types are those the library's own header declares. Without this a row that
+// differs still builds, and the library is called through a function type it was not written for, reading its
+// arguments from where they were never put. A variadic row is checked as far as it goes: its fixed parameters and the variable list.
+#define VEXTIL_CHECK_ROW(library, result, name, parameters, ...)           \
+    static_assert(std::is_same_v<decltype(&::name), result(*) parameters>, \
+                  "the row of " #name " in libs/LibraryTable.h differs from the library's header");
+VEXTIL_LIBRARY_FUNCTIONS(VEXTIL_CHECK_ROW)
+VEXTIL_LIBRARY_VARIADIC_FUNCTIONS(VEXTIL_CHECK_ROW)
+#undef VEXTIL_CHECK_ROW
 
 constexpr std::array<const char*, kLibraryCount> kLibraryFiles = {
         "libSDL2-2.0.so.0", "libopenmpt.so.0", "libsndfile.so.1", "libsamplerate.so.0", "libcurl.so.4"};

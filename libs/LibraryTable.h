@@ -8,6 +8,9 @@
 // Library, its file in kLibraryFiles (Libraries.cpp), its -dev package in scripts/setup.sh, and its package in
 // the Debian package's Depends (CPACK_DEBIAN_PACKAGE_DEPENDS in cmake/Install.cmake; Recommends for one that only
 // some feature needs, as libcurl): the package's dependency scan cannot see a library loaded at run time.
+//
+// A row's result and parameter types are the library's header's own: Libraries.cpp checks every row against the
+// header, and the build stops at a row that differs.
 #pragma once
 
 // clang-format off
