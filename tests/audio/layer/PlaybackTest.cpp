@@ -121,6 +121,47 @@ INSTANTIATE_TEST_SUITE_P(
             return std::string(info.param.name).substr(0, std::string(info.param.name).find('.'));
         });
 
+// Steady levels make the mix readable frame by frame: while both channels play each frame is their sum, then the
+// longer one's level alone; a channel that is open but not playing adds nothing.
+TEST_F(LayerTest, PlayingChannelsAreSummedAndOneNotPlayingIsNotHeard) {
+    constexpr std::int64_t kLongerFrames = 22050;
+    constexpr std::int64_t kShorterFrames = 11025;
+    const std::string longer = Write("longer.wav", StreamFormat::Wav, Tone{44100, 2, kLongerFrames, 440.0, 0.0, 0.2});
+    const std::string shorter =
+            Write("shorter.wav", StreamFormat::Wav, Tone{44100, 2, kShorterFrames, 440.0, 0.0, 0.3});
+    const std::string idle = Write("idle.wav", StreamFormat::Wav, Tone{44100, 2, kLongerFrames, 440.0, 0.0, 0.4});
+    InitDisk();
+    const BassHandle longerStream = BASS_StreamCreateFile(0, longer.c_str(), 0, 0, 0);
+    const BassHandle shorterStream = BASS_StreamCreateFile(0, shorter.c_str(), 0, 0, 0);
+    const BassHandle idleStream = BASS_StreamCreateFile(0, idle.c_str(), 0, 0, 0);
+    ASSERT_NE(longerStream, 0u);
+    ASSERT_NE(shorterStream, 0u);
+    ASSERT_NE(idleStream, 0u);
+    // Asked to play while the output is paused, both start in the same mix.
+    ASSERT_NE(BASS_Stop(), 0);
+    ASSERT_NE(BASS_StreamPlay(longerStream, 0, 0), 0);
+    ASSERT_NE(BASS_StreamPlay(shorterStream, 0, 0), 0);
+    ASSERT_NE(BASS_Start(), 0);
+    ASSERT_TRUE(WaitForEnd(longerStream, BASS_StreamGetLength(longerStream), 10s));
+    const Capture capture = FinishDisk();
+
+    std::int64_t summed = 0;
+    std::int64_t longerAlone = 0;
+    std::int64_t otherLevel = 0;
+    for (const float sample : capture.samples) {
+        if (std::abs(sample - 0.5f) < 2e-3f) {
+            ++summed;
+        } else if (std::abs(sample - 0.2f) < 2e-3f) {
+            ++longerAlone;
+        } else if (std::abs(sample) > 1e-4f) {
+            ++otherLevel;
+        }
+    }
+    EXPECT_EQ(summed, 2 * kShorterFrames) << "samples where both playing channels are heard together";
+    EXPECT_EQ(longerAlone, 2 * (kLongerFrames - kShorterFrames)) << "samples of the longer channel alone";
+    EXPECT_EQ(otherLevel, 0) << "samples at any other level: a playing channel left out, or the idle one heard";
+}
+
 TEST_F(LayerTest, ModuleOutputIsAudibleForItsLength) {
     const std::string song = WriteModule("song.mod", 8);
     InitDisk();
