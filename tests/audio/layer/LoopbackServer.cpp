@@ -82,6 +82,7 @@ bool LoopbackServer::Send(int client, const unsigned char* data, std::size_t siz
         }
         const ssize_t done = ::send(client, data + sent, size - sent, MSG_NOSIGNAL);
         if (done <= 0) {
+            clientLeftEarly_ = true;
             return false;
         }
         sent += static_cast<std::size_t>(done);

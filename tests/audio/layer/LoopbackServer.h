@@ -30,6 +30,8 @@ public:
     std::string url(const std::string& path = "/music.wav") const;
     void Release() { released_ = true; }
     int requests() const { return requests_; }
+    // True once a client has gone away before its response ended.
+    bool clientLeftEarly() const { return clientLeftEarly_; }
 
     // A port on 127.0.0.1 where nothing listens.
     static int ClosedPort();
@@ -47,6 +49,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> released_{false};
     std::atomic<int> requests_{0};
+    std::atomic<bool> clientLeftEarly_{false};
     std::thread thread_;
 };
 

@@ -80,6 +80,8 @@ TEST_F(UrlStreamTest, SaveNameThatIsNoPlainFileIsLeftAlone) {
     EXPECT_NE(BASS_StreamCreateURL(server.url().c_str(), 0, 0, nullptr), 0u) << "no save name at all";
 }
 
+// The length the stream reports is the bound whatever was downloaded, so the bytes downloaded are read from the copy
+// the download saves, once the client has hung up on the endless server.
 TEST_F(UrlStreamTest, DownloadWithoutALengthStopsAtTheSizeBound) {
     auto wav = Wav();
     // A header claiming far more sound than the bound lets through, then sound for as long as the client reads.
@@ -90,8 +92,15 @@ TEST_F(UrlStreamTest, DownloadWithoutALengthStopsAtTheSizeBound) {
     limits.maxBytes = 128u << 10;
     limits.openTimeout = 1500ms;
     SetUrlLimits(limits);
-    const BassHandle stream = BASS_StreamCreateURL(server.url().c_str(), 0, 0, "");
+    const std::filesystem::path copy = dir_ / "copy.wav";
+    const BassHandle stream = BASS_StreamCreateURL(server.url().c_str(), 0, 0, copy.c_str());
     ASSERT_NE(stream, 0u);
+    const auto downloaded = [&] { return std::filesystem::file_size(copy); };
+    EXPECT_TRUE(WaitUntil([&] { return server.clientLeftEarly() || downloaded() > limits.maxBytes; }));
+    EXPECT_TRUE(server.clientLeftEarly()) << "the download went on past the bound";
+    EXPECT_LE(downloaded(), limits.maxBytes) << "bytes downloaded";
+    EXPECT_GT(downloaded(), limits.maxBytes / 2);
+
     ASSERT_NE(BASS_StreamPlay(stream, 0, 0), 0);
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (BASS_ChannelGetPosition(stream) < BASS_StreamGetLength(stream) &&
