@@ -38,7 +38,6 @@ TEST(EngineConstruction, StartsWithTheDocumentedFields) {
     EXPECT_EQ(object.channel, 0u);
     EXPECT_EQ(object.frequency, 44100u);
     EXPECT_EQ(object.playState, TAudioEngine::stateStopped);
-    EXPECT_EQ(static_cast<std::int32_t>(object.playState), 1001);
     EXPECT_EQ(object.lengthBytes, 0u);
     EXPECT_EQ(object.deviceNumber, -1);
     EXPECT_EQ(object.windowHandle, TestWindow());
@@ -57,6 +56,19 @@ TEST(EngineConstruction, StartsWithTheDocumentedFields) {
     ASSERT_NE(object.watchTimer, nullptr);
     EXPECT_FALSE(object.WatchTimerActive());
     bassfake::Reset();
+}
+
+// The codes the engine has always stored, each read where a track's life reaches its state.
+TEST_F(EngineTest, EachPlayStateStoresItsCode) {
+    const auto code = [this] { return static_cast<std::int32_t>(object->playState); };
+    EXPECT_EQ(code(), 1001) << "made: stopped";
+    PlayStream(4, 176400);
+    EXPECT_EQ(code(), 1002) << "playing";
+    bassfake::Answers().channelGetPosition.fallback = 176400;  // at its end
+    object->WatchEnd();
+    EXPECT_EQ(code(), 1004) << "ended: stopped at its end by the watch";
+    object->Stop();
+    EXPECT_EQ(code(), 1001) << "stopped";
 }
 
 TEST_F(EngineTest, InitDeviceStopsRestartsOnTheGivenDeviceAndKeepsDeviceNumber) {
