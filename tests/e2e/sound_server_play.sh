@@ -36,7 +36,9 @@ here=$(dirname "$(readlink -f "$0")")
 source "$here/../support/e2e.sh"
 # shellcheck source=tools/shell/sound_server.sh
 source "$here/../../tools/shell/sound_server.sh"
-trap 'end_game_and_helpers; sound_server_end; rm -rf "$work"' EXIT
+# A failed run leaves its rendering and recordings beside its log, to be looked at.
+trap 'status=$?; end_game_and_helpers; sound_server_end
+      [ "$status" -eq 0 ] || cp "$work"/*.raw "$out"/ 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # A rendering this long covers every recording made here.
 rendering_s=40
@@ -112,11 +114,20 @@ wait_for_music() {
   wait_for "$2" sounds "$1" || fail "$4"
   music_ms=$(($(now_ms) - $3))
 }
-# The server's client list shows the game's stream, and the driver it came through.
-game_stream() { timeout 2 pactl list sink-inputs 2>/dev/null | grep -q 'application.process.binary = "vextil"'; }
+# The game's stream on the server: a sink input of a client with the game's process id (SDL's pipewire driver names
+# its stream "SDL Application"); show_stream logs its buffering and the way it came.
+game_stream_id() {
+  local clients
+  clients=$(timeout 2 pactl list clients 2>/dev/null |
+    awk -v pid="$game_pid" '/^Client #/ {id = substr($2, 2)} $0 ~ "application.process.id = \"" pid "\"" {print id}')
+  [ -n "$clients" ] || return 1
+  timeout 2 pactl list sink-inputs 2>/dev/null | awk -v clients=" $(echo $clients) " \
+    '/^Sink Input #/ {id = substr($3, 2)} /^\tClient: / && index(clients, " " $2 " ") {print id; found = 1} END {exit !found}'
+}
+game_stream() { game_stream_id >/dev/null; }
 show_stream() {
   timeout 2 pactl list sink-inputs >"$out/sink-inputs.txt" 2>&1 || true
-  step "the game's stream: $(grep -E 'client.api|application.name|node.latency|pulse.attr|Latency' "$out/sink-inputs.txt" | tr -s ' \t\n' ' ')"
+  step "the game's stream: $(grep -E 'client.api|application.name|node.latency|pulse.attr' "$out/sink-inputs.txt" | tr -s ' \t\n' ' ')"
 }
 
 check_no_card() {
@@ -148,8 +159,9 @@ case "$case_name" in
     sound_server_start || fail "$sound_server_problem"
     sound_record_start "$work/before.raw" || fail "$sound_server_problem"
     start_game 20000 env "${game_env[@]}" || fail "no first window"
-    wait_for 20 holds_music "$work/before.raw" 3 || fail "no music before the restart"
+    wait_for 20 game_stream || fail "the game's stream never reached the server"
     show_stream
+    wait_for 20 holds_music "$work/before.raw" 3 || fail "no music before the restart"
     step "the server's processes all end; it starts again in 5 s"
     sound_record_stop
     sound_server_restart 5 || fail "$sound_server_problem"
@@ -205,7 +217,7 @@ case "$case_name" in
   none)
     check_no_card
     # Starts alternate, so that what the machine does meanwhile weighs on both alike.
-    : >"$work/dummy" && : >"$work/none"
+    : >"$work/dummy" && : >"$work/none" && : >"$work/printed"
     for _ in 1 2 3 4 5; do
       start_game 20000 without_sound_server env SDL_AUDIODRIVER=dummy || fail "no first window with the dummy driver"
       end_game
@@ -213,17 +225,19 @@ case "$case_name" in
       start_game 20000 without_sound_server env "${game_env[@]}" || fail "no first window without a sound server"
       end_game
       echo "$frame_ms" >>"$work/none"
-      # Beside the probe's line the game must print nothing.
-      if grep -qvE "$probe_line" "$out/program.log" || [ -s "$out/program.err" ]; then
-        fail "the game printed, without a sound server or card: $(grep -vE "$probe_line" "$out/program.log"; head -c 800 "$out/program.err")"
-      fi
+      # Beside the probe's line the game prints nothing.
+      { grep -vE "$probe_line" "$out/program.log" || true; cat "$out/program.err"; } >>"$work/printed"
     done
     median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
     dummy_ms=$(median <"$work/dummy")
     none_ms=$(median <"$work/none")
-    step "first window, median of 5: dummy driver $dummy_ms ms, no device $none_ms ms ($(tr '\n' ' ' <"$work/none"))"
+    step "first window, median of 5: dummy driver $dummy_ms ms ($(tr '\n' ' ' <"$work/dummy")), no device $none_ms ms ($(tr '\n' ' ' <"$work/none"))"
+    step "printed without a device in 5 starts: $(wc -l <"$work/printed") lines"
+    problems=""
     awk -v a="$none_ms" -v b="$dummy_ms" 'BEGIN {exit !(a <= 1.3 * b)}' ||
-      fail "the first window without a sound device ($none_ms ms) is more than 1.3 times that with the dummy driver ($dummy_ms ms)"
+      problems="the first window without a sound device ($none_ms ms) is more than 1.3 times that with the dummy driver ($dummy_ms ms); "
+    [ -s "$work/printed" ] && problems+="the game printed, without a sound server or card: $(sort "$work/printed" | uniq -c | head -n 12)"
+    [ -z "$problems" ] || fail "$problems"
     ;;
 
   *) fail "no such case: $case_name" ;;
