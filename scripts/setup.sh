@@ -18,6 +18,7 @@ test_packages=(
   clang libclang-rt-14-dev
   dpkg-dev file lintian appstream
   sox
+  pipewire pipewire-bin pipewire-pulse wireplumber pulseaudio pulseaudio-utils libasound2-plugins dbus
 )
 case "$mode" in
   play) packages=("${play_packages[@]}") ;;

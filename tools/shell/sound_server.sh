@@ -1,8 +1,9 @@
 # shellcheck shell=bash
 # Sourced by the end-to-end tests and the benchmarks: a desktop's sound server run headless for the game, PipeWire
-# (pipewire, wireplumber and pipewire-pulse) or PulseAudio, each with one null sink at 44.1 kHz, inside a private
-# folder: its own runtime folder (mode 0700), home, configuration and D-Bus session, so that neither the game nor
-# the server ever meets another session's sound server or bus. Works as root and as any other user.
+# (pipewire, wireplumber and pipewire-pulse) or PulseAudio, each with one null sink at the server's own rate (48 kHz
+# and 44.1 kHz, as on a desktop), inside a private folder: its own runtime folder (mode 0700), home, configuration
+# and D-Bus session, so that neither the game nor the server ever meets another session's sound server or bus.
+# Works as root and as any other user.
 #
 #   sound_server_setup KIND FOLDER   KIND pipewire, pulseaudio or none; makes FOLDER and exports, for this shell and
 #                                    what it starts, the variables that lead every client to this server alone
@@ -72,11 +73,10 @@ sound_server_setup() {
   if [ "$sound_server_kind" = pipewire ]; then
     mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d"
     cat >"$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/vextil-null-sink.conf" <<EOF
-context.properties = { default.clock.rate = 44100 default.clock.allowed-rates = [ 44100 ] }
 context.objects = [
   { factory = adapter
     args = { factory.name = support.null-audio-sink node.name = $sound_sink node.description = "Null sink"
-             media.class = Audio/Sink audio.position = [ FL FR ] audio.rate = 44100 monitor.channel-volumes = true } }
+             media.class = Audio/Sink audio.position = [ FL FR ] monitor.channel-volumes = true } }
 ]
 EOF
   else
@@ -84,7 +84,7 @@ EOF
     # a user's server started this way is the same.
     cat >"$sound_server_dir/server.pa" <<EOF
 load-module module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/pulse/native
-load-module module-null-sink sink_name=$sound_sink rate=44100 channels=2
+load-module module-null-sink sink_name=$sound_sink channels=2
 set-default-sink $sound_sink
 EOF
   fi
