@@ -9,8 +9,9 @@
 namespace vextil::libs {
 namespace {
 
-constexpr std::array<const char*, kLibraryCount> kLibraryFiles = {
-        "libSDL2-2.0.so.0", "libopenmpt.so.0", "libsndfile.so.1", "libsamplerate.so.0", "libcurl.so.4"};
+constexpr std::array<const char*, kLibraryCount> kLibraryFiles = {"libSDL2-2.0.so.0", "libopenmpt.so.0",
+                                                                  "libsndfile.so.1",  "libsamplerate.so.0",
+                                                                  "libcurl.so.4",     "libasound.so.2"};
 
 // The loaded functions; a library missing, or missing one of its functions, leaves all of its own null.
 struct Functions {

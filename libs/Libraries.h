@@ -1,5 +1,5 @@
 // The shared libraries the game reaches at run time: SDL2 (sound output and pads), libopenmpt, libsndfile,
-// libsamplerate and libcurl, each loaded with dlopen on its first use instead of linked, so that the program
+// libsamplerate, libcurl and ALSA's libasound (only to keep its messages quiet when SDL falls back to it), each loaded with dlopen on its first use instead of linked, so that the program
 // starts without mapping and setting up them and the thirty-odd libraries they bring. The game calls their
 // functions as libs::name, with the libraries' own names and arguments; each call goes to the loaded library,
 // and answers as the library does when it has nothing for the caller (no device, no file) when the library, or
@@ -10,6 +10,7 @@
 // The library's type-checking macros would take the place of the forwarders' names.
 #define CURL_DISABLE_TYPECHECK
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 #include <curl/curl.h>
 #include <libopenmpt/libopenmpt.h>
 #include <samplerate.h>
@@ -21,8 +22,8 @@
 
 namespace vextil::libs {
 
-enum class Library : std::size_t { Sdl, Openmpt, Sndfile, Samplerate, Curl };
-inline constexpr std::size_t kLibraryCount = 5;
+enum class Library : std::size_t { Sdl, Openmpt, Sndfile, Samplerate, Curl, Asound };
+inline constexpr std::size_t kLibraryCount = 6;
 
 // Loads the library once, from whichever thread asks first; later calls wait for that load and return at once.
 // A call into a library not loaded yet loads it first. False when it, or any function the game calls in it, is

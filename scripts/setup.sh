@@ -8,7 +8,7 @@ set -euo pipefail
 mode=${1:-test}
 play_packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libsdl2-dev libsndfile1-dev libsamplerate0-dev libopenmpt-dev libcurl4-openssl-dev
+  qt6-base-dev libsdl2-dev libasound2-dev libsndfile1-dev libsamplerate0-dev libopenmpt-dev libcurl4-openssl-dev
   fonts-comic-neue fonts-dejavu-core
 )
 test_packages=(
