@@ -24,7 +24,9 @@ constexpr std::size_t kSearch = 2048;       // how far a window may move, about 
 constexpr std::ptrdiff_t kJumpSamples = 5;  // a smaller move is not a jump
 constexpr double kBetterBy = 0.002;         // a window moves only for a correlation better by this
 constexpr double kMoveAtLeast = 0.8;        // and at least this good
-constexpr double kAlignedAtLeast = 0.5;
+constexpr double kAlignedAtLeast = 0.5;     // and a window below this is lost
+constexpr std::size_t kRefind = 44100;      // what of a lost window's music is looked for again
+constexpr int kWholeSearches = 20;          // at most this many times
 
 double Ms(double samples) {
     return 1000.0 * samples / kRecordingRate;
@@ -105,6 +107,23 @@ std::vector<double> NormalisedCorrelation(const float* probe, std::size_t probeL
     return result;
 }
 
+struct Found {
+    std::ptrdiff_t at;  // where in the rendering the probe begins; before its start, where the rendering is silent
+    double correlation;
+};
+
+// Where probe lies in the whole rendering, taken as silent before its start.
+Found FindInRendering(const float* probe, std::size_t length, const std::vector<float>& rendering) {
+    std::vector<float> padded(length, 0.0f);
+    padded.insert(padded.end(), rendering.begin(), rendering.end());
+    const std::vector<double> correlation = NormalisedCorrelation(probe, length, padded.data(), padded.size());
+    if (correlation.empty()) {
+        return {0, 0.0};
+    }
+    const auto best = std::max_element(correlation.begin(), correlation.end());
+    return {(best - correlation.begin()) - std::ptrdiff_t(length), *best};
+}
+
 std::vector<double> BlockLevels(const std::vector<float>& mono) {
     std::vector<double> levels(mono.size() / kBlock);
     for (std::size_t b = 0; b < levels.size(); ++b) {
@@ -117,15 +136,15 @@ std::vector<double> BlockLevels(const std::vector<float>& mono) {
     return levels;
 }
 
-double BlockLevelAt(const std::vector<float>& mono, std::ptrdiff_t start) {
-    if (start < 0 || static_cast<std::size_t>(start) + kBlock > mono.size()) {
+double LevelAt(const std::vector<float>& mono, std::ptrdiff_t start, std::size_t length) {
+    if (start < 0 || static_cast<std::size_t>(start) + length > mono.size()) {
         return 0.0;
     }
     double sum = 0.0;
-    for (std::size_t i = 0; i < kBlock; ++i) {
+    for (std::size_t i = 0; i < length; ++i) {
         sum += double(mono[start + i]) * mono[start + i];
     }
-    return std::sqrt(sum / kBlock);
+    return std::sqrt(sum / double(length));
 }
 
 // Collects runs of silent milliseconds into gaps, their edges found to the sample where the recording is about
@@ -134,21 +153,22 @@ class GapFinder {
 public:
     GapFinder(const std::vector<float>& recording, std::vector<Gap>& gaps) : recording_(recording), gaps_(gaps) {}
 
-    void Block(std::size_t start, bool silent, std::ptrdiff_t lag) {
+    // The recording's samples [start, end), silent or not.
+    void Block(std::size_t start, std::size_t end, bool silent, std::ptrdiff_t lag) {
         if (silent) {
-            if (blocks_ == 0) {
+            if (end_ == 0) {
                 start_ = start;
                 lag_ = lag;
             }
-            ++blocks_;
+            end_ = end;
             return;
         }
         Close();
     }
 
     void Close() {
-        if (blocks_ >= kGapBlocks) {
-            std::size_t from = start_, to = start_ + blocks_ * kBlock;
+        if (end_ >= start_ + kGapBlocks * kBlock) {
+            std::size_t from = start_, to = end_;
             for (std::size_t i = 0; i < kBlock && from > 0 && std::fabs(recording_[from - 1]) < kEdgeLevel; ++i) {
                 --from;
             }
@@ -158,14 +178,14 @@ public:
             }
             gaps_.push_back({Ms(static_cast<double>(static_cast<std::ptrdiff_t>(from) - lag_)), Ms(double(to - from))});
         }
-        blocks_ = 0;
+        end_ = 0;
     }
 
 private:
     const std::vector<float>& recording_;
     std::vector<Gap>& gaps_;
     std::size_t start_ = 0;
-    std::size_t blocks_ = 0;
+    std::size_t end_ = 0;  // 0 while no gap is open
     std::ptrdiff_t lag_ = 0;
 };
 
@@ -215,21 +235,14 @@ Comparison Compare(const std::vector<float>& rendering, const std::vector<float>
     const std::size_t begin = std::size_t(first - levels.begin()) * kBlock;
     const std::size_t end = (levels.size() - std::size_t(last - levels.rbegin())) * kBlock;
 
-    // Where the recording's first seconds of sound lie in the rendering; from the millisecond after the first
-    // that sounds, which may hold what comes before the rendering's start.
-    const std::size_t probeStart = std::min(begin + kBlock, end);
-    const std::size_t probeLength = std::min(kProbe, end - probeStart);
-    const std::vector<double> global =
-            NormalisedCorrelation(recording.data() + probeStart, probeLength, rendering.data(), rendering.size());
-    if (global.empty()) {
-        return result;
-    }
-    const auto best = std::max_element(global.begin(), global.end());
-    if (*best < kAlignedAtLeast) {
+    // Where the recording's first seconds of sound lie in the rendering.
+    const std::size_t probeLength = std::min(kProbe, end - begin);
+    const Found start = FindInRendering(recording.data() + begin, probeLength, rendering);
+    if (start.correlation < kAlignedAtLeast) {
         return result;
     }
     // recording[i] ~ rendering[i - lag]
-    std::ptrdiff_t lag = static_cast<std::ptrdiff_t>(probeStart) - (best - global.begin());
+    std::ptrdiff_t lag = static_cast<std::ptrdiff_t>(begin) - start.at;
     result.aligned = true;
     result.offsetMs = Ms(double(lag));
     result.fromMs = Ms(double(std::max<std::ptrdiff_t>(0, static_cast<std::ptrdiff_t>(begin) - lag)));
@@ -244,8 +257,12 @@ Comparison Compare(const std::vector<float>& rendering, const std::vector<float>
     // The first window begins where the rendering does, if the recording's sound begins before.
     std::size_t r = std::max<std::ptrdiff_t>(std::ptrdiff_t(begin), lag);
     const std::size_t compareFrom = r;
+    int searchesLeft = kWholeSearches;
     for (; r + kWindow <= end; r += kWindow) {
         const std::ptrdiff_t expected = static_cast<std::ptrdiff_t>(r) - lag;
+        if (expected < 0) {
+            continue;
+        }
         if (static_cast<std::size_t>(expected) + kWindow > rendering.size()) {
             break;
         }
@@ -263,10 +280,25 @@ Comparison Compare(const std::vector<float>& rendering, const std::vector<float>
                                                                     rendering.data() + from, std::size_t(to - from));
             const auto localBest = std::max_element(local.begin(), local.end());
             const double atExpected = local[std::size_t(expected - from)];
-            result.lowestWindow = std::min(result.lowestWindow, std::max(*localBest, atExpected));
+            double windowCorrelation = std::max(*localBest, atExpected);
             if (*localBest > atExpected + kBetterBy && *localBest > kMoveAtLeast) {
                 windowLag = static_cast<std::ptrdiff_t>(r) - (from + (localBest - local.begin()));
             }
+            if (windowCorrelation < kAlignedAtLeast && searchesLeft > 0) {
+                // Lost: the music may go on from far away, a second of it looked for in the whole rendering.
+                --searchesLeft;
+                const std::size_t length = std::min(kRefind, end - r);
+                const Found found = FindInRendering(recording.data() + r, length, rendering);
+                if (found.correlation > kMoveAtLeast && found.at >= 0) {
+                    const std::ptrdiff_t foundLag = static_cast<std::ptrdiff_t>(r) - found.at;
+                    result.jumps.push_back(
+                            {Ms(double(static_cast<std::ptrdiff_t>(r) - lag)), Ms(double(foundLag - lag))});
+                    lag = windowLag = foundLag;
+                    pending = false;
+                    windowCorrelation = found.correlation;
+                }
+            }
+            result.lowestWindow = std::min(result.lowestWindow, windowCorrelation);
             if (std::abs(windowLag - lag) >= kJumpSamples) {
                 if (pending && std::abs(pendingLag - windowLag) < kJumpSamples) {
                     result.jumps.push_back(
@@ -283,9 +315,11 @@ Comparison Compare(const std::vector<float>& rendering, const std::vector<float>
             }
         }
         for (std::size_t b = r; b < r + kWindow; b += kBlock) {
-            const double renderingLevel = BlockLevelAt(rendering, static_cast<std::ptrdiff_t>(b) - windowLag);
-            const double recordingLevel = BlockLevelAt(recording, static_cast<std::ptrdiff_t>(b));
-            gapFinder.Block(b, renderingLevel > kSoundLevel && recordingLevel < kSilentShare * renderingLevel, lag);
+            const std::size_t length = std::min(kBlock, r + kWindow - b);
+            const double renderingLevel = LevelAt(rendering, static_cast<std::ptrdiff_t>(b) - windowLag, length);
+            const double recordingLevel = LevelAt(recording, static_cast<std::ptrdiff_t>(b), length);
+            gapFinder.Block(b, b + length,
+                            renderingLevel > kSoundLevel && recordingLevel < kSilentShare * renderingLevel, lag);
         }
         for (std::size_t i = r; i < r + kWindow; ++i) {
             const double x = recording[i], y = rendering[std::size_t(static_cast<std::ptrdiff_t>(i) - windowLag)];

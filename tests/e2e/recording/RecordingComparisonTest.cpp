@@ -88,24 +88,35 @@ TEST(RecordingComparisonTest, GapsAndJumpsAreFoundWhereTheyAreWithTheirSize) {
         std::vector<float> recording;
         std::vector<Gap> gaps;
         std::vector<Jump> jumps;
+        double correlation;  // at least, what is compared being also where the recording is silent
     };
     const std::vector<Case> cases = {
             {"6 ms silent at 3 s, the rest in place",
              Join({Silence(300), Part(song, 0, 3000), Silence(6), Part(song, 3006, 10000)}),
              {{3000.0, 6.0}},
-             {}},
+             {},
+             0.99},
             {"5.3 ms of silence put in at 6 s, the rest later",
              Join({Silence(300), Part(song, 0, 6000), Silence(5.3), Part(song, 6000, 10000)}),
              {{6000.0, 5.3}},
-             {{6000.0, 5.3}}},
+             {{6000.0, 5.3}},
+             0.99},
             {"20 ms of music left out at 5 s",
              Join({Silence(300), Part(song, 0, 5000), Part(song, 5020, 10000)}),
              {},
-             {{5000.0, -20.0}}},
+             {{5000.0, -20.0}},
+             0.99},
+            // Found where the music is back, in the time the rendering would have had there.
+            {"700 ms silent at 2 s, then the music from 2.3 s on",
+             Join({Silence(300), Part(song, 0, 2000), Silence(700), Part(song, 2300, 10000)}),
+             {{2000.0, 700.0}},
+             {{2700.0, 400.0}},
+             0.95},
             {"both at once",
              Join({Part(song, 0, 2000), Silence(10), Part(song, 2000, 7000), Silence(4), Part(song, 7004, 10000)}),
              {{2000.0, 10.0}, {7000.0, 4.0}},
-             {{2000.0, 10.0}}},
+             {{2000.0, 10.0}},
+             0.99},
     };
     for (const Case& c : cases) {
         const Comparison found = Compare(song, AsRecorded(c.recording));
@@ -124,7 +135,7 @@ TEST(RecordingComparisonTest, GapsAndJumpsAreFoundWhereTheyAreWithTheirSize) {
             EXPECT_NEAR(found.jumps[i].shiftMs, c.jumps[i].shiftMs, 0.05);
         }
         // The rest lines up again after each fault.
-        EXPECT_GT(found.correlation, 0.99);
+        EXPECT_GT(found.correlation, c.correlation);
     }
 }
 
