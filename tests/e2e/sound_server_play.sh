@@ -37,8 +37,9 @@ source "$here/../support/e2e.sh"
 # shellcheck source=tools/shell/sound_server.sh
 source "$here/../../tools/shell/sound_server.sh"
 # A failed run leaves its rendering and recordings beside its log, to be looked at.
-trap 'status=$?; end_game_and_helpers; sound_server_end
-      [ "$status" -eq 0 ] || cp "$work"/*.raw "$out"/ 2>/dev/null || true; rm -rf "$work"' EXIT
+# The clean-up runs whole whatever fails in it, and keeps the script's status.
+trap 'status=$?; set +e; end_game_and_helpers; sound_server_end
+      [ "$status" -eq 0 ] || mv "$work"/*.raw "$out"/ 2>/dev/null; rm -rf "$work"; exit "$status"' EXIT
 
 # A rendering this long covers every recording made here.
 rendering_s=40

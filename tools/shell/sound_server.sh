@@ -137,7 +137,7 @@ sound_server_start() {
 
 sound_server_stop() {
   local pid
-  for pid in "${sound_server_pids[@]}"; do kill -CONT "$pid" 2>/dev/null; kill "$pid" 2>/dev/null || true; done
+  for pid in "${sound_server_pids[@]}"; do kill -CONT "$pid" 2>/dev/null || true; kill "$pid" 2>/dev/null || true; done
   for pid in "${sound_server_pids[@]}"; do
     local i
     for i in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
