@@ -92,6 +92,8 @@ render_music() {
   rendered() { [ "$(stat -c %s "$work/rendering.raw" 2>/dev/null || echo 0)" -ge "$bytes" ]; }
   wait_for 60 rendered || fail "the disk driver did not render $rendering_s s of music"
   end_game
+  # It went on while it was being ended.
+  truncate -s "$bytes" "$work/rendering.raw"
 }
 
 # Whether the recording $1 holds sound yet.
