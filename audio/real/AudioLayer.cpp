@@ -210,6 +210,7 @@ bool AudioLayer::Play(BassHandle handle, ChannelKind kind, bool restart) {
     if (channel == nullptr || !device_.TakesChannels()) {
         return false;
     }
+    device_.ChannelStarting();
     const OutputDevice::Lock lock(device_);
     // A channel that has played to its end starts again from the beginning.
     if (restart || channel->source->Ended()) {

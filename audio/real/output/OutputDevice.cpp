@@ -24,10 +24,16 @@ constexpr milliseconds kLostRetry{500};
 // Between tries of an output that never came, doubling up to the longest: each try sets SDL's audio up anew.
 constexpr milliseconds kAbsentFirstRetry{1000};
 constexpr milliseconds kAbsentLongestRetry{16000};
-// A device not fed for this many of its buffers (and never less than kShortestStall) has stopped taking the mix:
-// SDL's pipewire driver stops calling when its server goes, and every driver when a server stops.
+// A device not fed for this many of its buffers, and never less than kShortestStall, has stopped taking the mix:
+// SDL's pipewire driver stops calling when its server goes, and every driver when a server stops. A server may
+// keep a fresh stream waiting for as long as its sink's latency (PulseAudio's null sink: about 2 s) before it
+// asks for more.
 constexpr int kStallBuffers = 3;
-constexpr milliseconds kShortestStall{1000};
+constexpr milliseconds kShortestStall{3000};
+// The first device of an output waits this long after BASS_Init for the settings the next calls bring (the
+// engine's buffer length comes right after it), unless a channel starts first: opening it with others and then
+// again would drop what the first had mixed.
+constexpr milliseconds kFirstOpenSettle{50};
 // How long the end of the program waits for the output thread, and Close for the device to close.
 constexpr milliseconds kLongestExitWait{2000};
 constexpr milliseconds kLongestCloseWait{1000};
@@ -67,6 +73,8 @@ struct OutputDevice::Shared {
     Mixer* mixer = nullptr;
     std::uint64_t requests = 0;  // counts the layer's asks for an output, each of which is tried at once
     std::uint64_t closes = 0;    // counts Close: SDL's audio is set up anew after one, as the settings may differ
+    bool settled = false;        // a channel started or the buffer length was asked since Open
+    Clock::time_point settleBy;  // when the first device opens anyway
 
     // Told by the output thread.
     bool running = false;
@@ -277,6 +285,10 @@ void Run(const std::shared_ptr<Shared> owned) {
             }
             continue;
         }
+        if (shared.state == OutputState::Opening && !shared.settled && Clock::now() < shared.settleBy) {
+            shared.changed.wait_until(lock, shared.settleBy);
+            continue;
+        }
         // A device to open: the first, or one in place of a lost one or of one with other settings.
         const std::int32_t requested = shared.requested;
         const std::size_t frames = shared.bufferFrames;
@@ -365,6 +377,8 @@ bool OutputDevice::Open(std::int32_t device, Mixer& mixer) {
     shared_->paused = true;
     shared_->wanted = true;
     shared_->state = OutputState::Opening;
+    shared_->settled = false;
+    shared_->settleBy = Clock::now() + kFirstOpenSettle;
     ++shared_->requests;
     EnsureThread();
     shared_->changed.notify_all();
@@ -409,8 +423,15 @@ void OutputDevice::SetPaused(bool paused) {
 
 void OutputDevice::SetBufferFrames(std::size_t frames) {
     const std::lock_guard lock(shared_->mutex);
-    if (frames != shared_->bufferFrames) {
-        shared_->bufferFrames = frames;
+    shared_->bufferFrames = frames;
+    shared_->settled = true;
+    shared_->changed.notify_all();
+}
+
+void OutputDevice::ChannelStarting() {
+    const std::lock_guard lock(shared_->mutex);
+    if (!shared_->settled) {
+        shared_->settled = true;
         shared_->changed.notify_all();
     }
 }

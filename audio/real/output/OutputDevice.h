@@ -47,6 +47,8 @@ public:
     // Frames SDL asks the mixer for at a time, which is the device's buffering; a device already open is opened
     // again with them. Close goes back to kMixBlockFrames.
     void SetBufferFrames(std::size_t frames);
+    // A channel is about to play: the first device opens now rather than wait for more settings.
+    void ChannelStarting();
     // The names SDL gave its output devices when the output thread last set SDL's audio up; empty until then.
     std::vector<std::string> DeviceNames() const;
     // For tests: the device taking the mix counts as lost, as when it is unplugged; the mixer is not fed from now
