@@ -124,7 +124,7 @@ game_stream_id() {
   clients=$(timeout 2 pactl list clients 2>/dev/null |
     awk -v pid="$game_pid" '/^Client #/ {id = substr($2, 2)} $0 ~ "application.process.id = \"" pid "\"" {print id}')
   [ -n "$clients" ] || return 1
-  timeout 2 pactl list sink-inputs 2>/dev/null | awk -v clients=" $(echo $clients) " \
+  timeout 2 pactl list sink-inputs 2>/dev/null | awk -v clients=" $(tr '\n' ' ' <<<"$clients")" \
     '/^Sink Input #/ {id = substr($3, 2)} /^\tClient: / && index(clients, " " $2 " ") {print id; found = 1} END {exit !found}'
 }
 game_stream() { game_stream_id >/dev/null; }

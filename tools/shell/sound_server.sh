@@ -46,8 +46,8 @@ sound_server_setup() {
     command -v "$program" >/dev/null || { sound_server_problem="$program is missing (run scripts/setup.sh)"; return 1; }
   done
   mkdir -p "$sound_server_dir"/{home,config,state,empty-runtime}
-  mkdir -m 700 -p "$sound_server_dir/runtime"
-  chmod 700 "$sound_server_dir/empty-runtime"
+  mkdir -p "$sound_server_dir/runtime"
+  chmod 700 "$sound_server_dir/runtime" "$sound_server_dir/empty-runtime"
   export XDG_RUNTIME_DIR="$sound_server_dir/runtime"
   export HOME="$sound_server_dir/home"
   export XDG_CONFIG_HOME="$sound_server_dir/config"
@@ -115,8 +115,7 @@ sound_server_start() {
     sound_server_pids+=($!)
     # WirePlumber and pipewire-pulse connect to pipewire's socket when they start.
     if [ "$program" = pipewire ]; then
-      local i
-      for i in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.05; done
+      for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.05; done
     fi
   done
   local deadline=$((SECONDS + 20))
@@ -139,8 +138,7 @@ sound_server_stop() {
   local pid
   for pid in "${sound_server_pids[@]}"; do kill -CONT "$pid" 2>/dev/null || true; kill "$pid" 2>/dev/null || true; done
   for pid in "${sound_server_pids[@]}"; do
-    local i
-    for i in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
     kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
@@ -165,10 +163,10 @@ sound_record_start() {
   sound_record_pid=$!
   local deadline=$((SECONDS + 10))
   until timeout 2 pactl list source-outputs 2>/dev/null | grep -q 'application.name = "vextil-recorder"'; do
-    kill -0 "$sound_record_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] || {
+    if ! kill -0 "$sound_record_pid" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
       sound_server_problem="the recording of $sound_sink.monitor did not start: $(tail -n 2 "$sound_server_dir/recorder.log")"
       return 1
-    }
+    fi
     sleep 0.05
   done
 }
