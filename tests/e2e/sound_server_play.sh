@@ -2,11 +2,13 @@
 # The game's music through a desktop's sound server (PipeWire or PulseAudio, headless with a null sink in a private
 # folder), recorded from the sink's monitor and compared with what SDL's disk driver renders of the same music.
 # Usage: sound_server_play.sh CASE SERVER DRIVER PROGRAM FIRST_FRAME_PROBE SOUND_COMPARE OUTPUT_FOLDER
-#   CASE     music    the music as recorded equals the rendering: no silence inside the song, no jump
+#   CASE     music    the music as recorded equals the rendering from the song's start: no silence inside the
+#                     song, no jump
 #            restart  the server's processes all end and start again 5 s later: the music is back soon after
 #                     the server answers, and plays right from there
 #            stopped  the server is stopped (SIGSTOP) before the game starts: the first window comes as soon as
-#                     without any sound device, keys work, and the music starts once the server is continued
+#                     without any sound device, keys work, and the music starts from its beginning once the
+#                     server is continued
 #            none     no server and no sound card: the first window as soon as with the dummy driver, and the
 #                     game prints nothing
 #   SERVER   pipewire, pulseaudio (none for CASE none)
@@ -111,6 +113,12 @@ compare_with_rendering() {
   step "$2: $(grep -E '^(from_ms|compared_ms|correlation|gaps|jumps|gap|jump) ' "$out/$2.txt" | tr '\n' ' ')"
   return "$status"
 }
+# Fails with $2 unless the comparison $1 (compare_with_rendering's name) began at the song's start: its first note
+# is within the rendering's first quarter of a second.
+expect_song_start() {
+  awk '/^from_ms / {exit !($2 <= 250)}' "$out/$1.txt" ||
+    fail "$2: the recording begins $(awk '/^from_ms / {print $2}' "$out/$1.txt") ms into the song"
+}
 # Waits up to $2 s for sound in the recording $1 and leaves in music_ms the milliseconds since $3 (now_ms) at
 # which it was seen; fails with $4 when none comes.
 wait_for_music() {
@@ -155,6 +163,7 @@ case "$case_name" in
     end_game
     compare_with_rendering "$work/recording.raw" comparison ||
       fail "the music recorded from the sink differs from the rendering (see $out/comparison.txt)"
+    expect_song_start comparison "the music did not start from its beginning"
     ;;
 
   restart)
@@ -215,6 +224,7 @@ case "$case_name" in
     sound_record_stop
     end_game
     compare_with_rendering "$work/recording.raw" comparison || fail "the music differs from the rendering"
+    expect_song_start comparison "the music did not start from its beginning once the server was continued"
     ;;
 
   none)
