@@ -66,18 +66,28 @@ const Functions& Loaded(const Library library) {
     return functions;
 }
 
-std::mutex& SdlSetUpMutex() {
-    static std::mutex mutex;
+// Recursive: TrySdlSetUp's work makes set-up calls of its own.
+std::recursive_mutex& SdlSetUpMutex() {
+    static std::recursive_mutex mutex;
     return mutex;
 }
 
 // Held around a call of the SetUp kind, nothing around a Free one.
 struct Free {};
 struct SetUp {
-    std::lock_guard<std::mutex> lock{SdlSetUpMutex()};
+    std::lock_guard<std::recursive_mutex> lock{SdlSetUpMutex()};
 };
 
 }  // namespace
+
+bool TrySdlSetUp(const std::function<void()>& work) {
+    const std::unique_lock lock(SdlSetUpMutex(), std::try_to_lock);
+    if (!lock.owns_lock()) {
+        return false;
+    }
+    work();
+    return true;
+}
 
 bool Load(const Library library) {
     Loaded(library);
