@@ -66,10 +66,11 @@ const Functions& Loaded(const Library library) {
     return functions;
 }
 
-// Recursive: TrySdlSetUp's work makes set-up calls of its own.
+// Recursive: TrySdlSetUp's work makes set-up calls of its own. Never destroyed: the sound output thread may still
+// be letting SDL's audio go while the program's statics are destroyed.
 std::recursive_mutex& SdlSetUpMutex() {
-    static std::recursive_mutex mutex;
-    return mutex;
+    static auto* const mutex = new std::recursive_mutex;
+    return *mutex;
 }
 
 // Held around a call of the SetUp kind, nothing around a Free one.
