@@ -66,18 +66,29 @@ const Functions& Loaded(const Library library) {
     return functions;
 }
 
-std::mutex& SdlSetUpMutex() {
-    static std::mutex mutex;
-    return mutex;
+// Recursive: TrySdlSetUp's work makes set-up calls of its own. Never destroyed: the sound output thread may still
+// be letting SDL's audio go while the program's statics are destroyed.
+std::recursive_mutex& SdlSetUpMutex() {
+    static auto* const mutex = new std::recursive_mutex;
+    return *mutex;
 }
 
 // Held around a call of the SetUp kind, nothing around a Free one.
 struct Free {};
 struct SetUp {
-    std::lock_guard<std::mutex> lock{SdlSetUpMutex()};
+    std::lock_guard<std::recursive_mutex> lock{SdlSetUpMutex()};
 };
 
 }  // namespace
+
+bool TrySdlSetUp(const std::function<void()>& work) {
+    const std::unique_lock lock(SdlSetUpMutex(), std::try_to_lock);
+    if (!lock.owns_lock()) {
+        return false;
+    }
+    work();
+    return true;
+}
 
 bool Load(const Library library) {
     Loaded(library);

@@ -17,6 +17,7 @@
 #include <sndfile.h>
 
 #include <cstddef>
+#include <functional>
 
 #include "libs/LibraryTable.h"
 
@@ -30,9 +31,13 @@ inline constexpr std::size_t kLibraryCount = 6;
 // missing (libcurl: or cannot be set up): then every call into it gives its missing answer.
 bool Load(Library library);
 
-// SDL's set-up (SDL_InitSubSystem, SDL_QuitSubSystem and SDL_SetHint) runs one call at a time across the
-// program's threads, which SDL does not do by itself: the sound's warm-up sets SDL's audio up on a thread of its
-// own while the pads may set SDL's controllers up on the program's thread, and the later of the two waits.
+// SDL's set-up (SDL_InitSubSystem, SDL_QuitSubSystem, SDL_SetHint, SDL_AudioInit and SDL_AudioQuit) runs one call
+// at a time across the program's threads, which SDL does not do by itself: the sound output sets SDL's audio up on
+// a thread of its own while the pads may set SDL's controllers up on the program's thread, and the later of the two
+// waits. Setting SDL's audio up can wait for a sound server for good, so the program's thread does not wait:
+// TrySdlSetUp runs work, which may make set-up calls of its own, only while no other thread is in SDL's set-up, and
+// is false, without running it, otherwise.
+bool TrySdlSetUp(const std::function<void()>& work);
 
 #define VEXTIL_DECLARE(library, result, name, parameters, arguments, missing, lock) result name parameters;
 VEXTIL_LIBRARY_FUNCTIONS(VEXTIL_DECLARE)

@@ -15,8 +15,8 @@
     X(Sdl, int, SDL_InitSubSystem, (Uint32 flags), (flags), -1, SetUp) \
     X(Sdl, void, SDL_QuitSubSystem, (Uint32 flags), (flags), void(), SetUp) \
     X(Sdl, SDL_bool, SDL_SetHint, (const char* name, const char* value), (name, value), SDL_FALSE, SetUp) \
-    X(Sdl, int, SDL_AudioInit, (const char* driver_name), (driver_name), -1, Free) \
-    X(Sdl, void, SDL_AudioQuit, (void), (), void(), Free) \
+    X(Sdl, int, SDL_AudioInit, (const char* driver_name), (driver_name), -1, SetUp) \
+    X(Sdl, void, SDL_AudioQuit, (void), (), void(), SetUp) \
     X(Sdl, int, SDL_GetNumAudioDevices, (int iscapture), (iscapture), 0, Free) \
     X(Sdl, const char*, SDL_GetAudioDeviceName, (int index, int iscapture), (index, iscapture), nullptr, Free) \
     X(Sdl, SDL_AudioDeviceID, SDL_OpenAudioDevice, \

@@ -20,7 +20,7 @@ using std::chrono::milliseconds;
 // How often the output thread looks at the device it has.
 constexpr milliseconds kWatchInterval{250};
 // Between tries of a lost output: a server coming back is heard within about this long.
-constexpr milliseconds kLostRetry{500};
+constexpr milliseconds kLostRetry{250};
 // Between tries of an output that never came, doubling up to the longest: each try sets SDL's audio up anew.
 constexpr milliseconds kAbsentFirstRetry{1000};
 constexpr milliseconds kAbsentLongestRetry{16000};

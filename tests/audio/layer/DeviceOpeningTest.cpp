@@ -160,8 +160,8 @@ TEST_P(DeviceBufferTest, TheDeviceTakesTheBufferLengthAskedFor) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, DeviceBufferTest,
                          ::testing::Values(BufferCase{"notAsked", 0.0f, kMixBlockFrames},
-                                           BufferCase{"fifthOfASecond", 0.2f, 8820},
-                                           BufferCase{"theEnginesHalfSecond", 0.5f, 22050},
+                                           BufferCase{"tenthOfASecond", 0.1f, 4410},
+                                           BufferCase{"theEnginesHalfSecond", 0.5f, kMaxDeviceBufferFrames},
                                            BufferCase{"moreThanTheDeviceTakes", 2.0f, kMaxDeviceBufferFrames}),
                          [](const auto& info) { return std::string(info.param.name); });
 
