@@ -31,17 +31,26 @@ Program::Program(Clock& clock) : random(clock) {
     application.AddForm(*Form2);
     // Pads are looked for once the title screen is up: starting SDL's controller support (its device scan and
     // controller database) would otherwise hold back the first frame, and a player reaches for a pad later. The
-    // delay is for the first frame only: should the sound's warm-up still be setting SDL up, the pads wait for it
-    // (SDL's set-up calls run one at a time, libs/Libraries.h).
-    QTimer::singleShot(kPadStartDelayMs, Form1.get(), [this] {
-        gamepads = Gamepads::Start([title = titlefrm.get(), form = Form1.get()](PadCommand command) {
-            SendPadCommand(*title, *form, command);
-        });
-    });
+    // delay is for the first frame only. Should the sound output still be setting SDL's audio up (SDL's set-up calls
+    // run one at a time, libs/Libraries.h), which may wait for a sound server, the pads are tried again as late.
+    StartPadsSoon();
 
     Form1->Rules().gameActive = false;
     titleState.PlaceWordsOffScreen();
     titleState.ScatterTiles(random, titlefrm->width(), titlefrm->height());
+}
+
+void Program::StartPadsSoon() {
+    QTimer::singleShot(kPadStartDelayMs, Form1.get(), [this] {
+        auto started = Gamepads::TryStart([title = titlefrm.get(), form = Form1.get()](PadCommand command) {
+            SendPadCommand(*title, *form, command);
+        });
+        if (!started) {
+            StartPadsSoon();
+            return;
+        }
+        gamepads = std::move(*started);
+    });
 }
 
 Program::~Program() {

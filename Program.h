@@ -42,4 +42,8 @@ public:
     // The pads, feeding whichever of the title and the main window is active; null until they are first looked
     // for, and when SDL cannot read game controllers here.
     std::unique_ptr<Gamepads> gamepads;
+
+private:
+    // Looks for the pads kPadStartDelayMs from now, and again as late while SDL's set-up is busy elsewhere.
+    void StartPadsSoon();
 };

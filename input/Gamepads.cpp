@@ -82,6 +82,12 @@ std::optional<PadEvent> PadEventFromSdl(const SDL_Event& event) {
     }
 }
 
+std::optional<std::unique_ptr<Gamepads>> Gamepads::TryStart(Sink sink) {
+    std::optional<std::unique_ptr<Gamepads>> started;
+    libs::TrySdlSetUp([&] { started = Start(std::move(sink)); });
+    return started;
+}
+
 std::unique_ptr<Gamepads> Gamepads::Start(Sink sink, QObject* parent, const QString& deviceFolder, Clock clock) {
     // SDL's SIGINT and SIGTERM handlers would only queue a quit event nobody reads (see the audio layer).
     libs::SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -43,6 +43,9 @@ public:
     static std::unique_ptr<Gamepads> Start(Sink sink, QObject* parent = nullptr,
                                            const QString& deviceFolder = QStringLiteral("/dev/input"),
                                            Clock clock = nullptr);
+    // Start, unless another thread is in SDL's set-up (the sound output setting SDL's audio up, which may wait for a
+    // sound server): then nothing, and the caller tries again later, as the program's thread must not wait.
+    static std::optional<std::unique_ptr<Gamepads>> TryStart(Sink sink);
     ~Gamepads() override;
     Gamepads(const Gamepads&) = delete;
     Gamepads& operator=(const Gamepads&) = delete;

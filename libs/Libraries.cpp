@@ -20,8 +20,9 @@ VEXTIL_LIBRARY_FUNCTIONS(VEXTIL_CHECK_ROW)
 VEXTIL_LIBRARY_VARIADIC_FUNCTIONS(VEXTIL_CHECK_ROW)
 #undef VEXTIL_CHECK_ROW
 
-constexpr std::array<const char*, kLibraryCount> kLibraryFiles = {
-        "libSDL2-2.0.so.0", "libopenmpt.so.0", "libsndfile.so.1", "libsamplerate.so.0", "libcurl.so.4"};
+constexpr std::array<const char*, kLibraryCount> kLibraryFiles = {"libSDL2-2.0.so.0", "libopenmpt.so.0",
+                                                                  "libsndfile.so.1",  "libsamplerate.so.0",
+                                                                  "libcurl.so.4",     "libasound.so.2"};
 
 // The loaded functions; a library missing, or missing one of its functions, leaves all of its own null.
 struct Functions {
@@ -76,18 +77,29 @@ const Functions& Loaded(const Library library) {
     return functions;
 }
 
-std::mutex& SdlSetUpMutex() {
-    static std::mutex mutex;
-    return mutex;
+// Recursive: TrySdlSetUp's work makes set-up calls of its own. Never destroyed: the sound output thread may still
+// be letting SDL's audio go while the program's statics are destroyed.
+std::recursive_mutex& SdlSetUpMutex() {
+    static auto* const mutex = new std::recursive_mutex;
+    return *mutex;
 }
 
 // Held around a call of the SetUp kind, nothing around a Free one.
 struct Free {};
 struct SetUp {
-    std::lock_guard<std::mutex> lock{SdlSetUpMutex()};
+    std::lock_guard<std::recursive_mutex> lock{SdlSetUpMutex()};
 };
 
 }  // namespace
+
+bool TrySdlSetUp(const std::function<void()>& work) {
+    const std::unique_lock lock(SdlSetUpMutex(), std::try_to_lock);
+    if (!lock.owns_lock()) {
+        return false;
+    }
+    work();
+    return true;
+}
 
 bool Load(const Library library) {
     Loaded(library);

@@ -1,6 +1,7 @@
 // The shared libraries the game reaches at run time: SDL2 (sound output and pads), libopenmpt, libsndfile,
-// libsamplerate and libcurl, each loaded with dlopen on its first use instead of linked, so that the program
-// starts without mapping and setting up them and the many libraries they bring in turn. The game calls their
+// libsamplerate, libcurl and ALSA's libasound (only to keep its messages quiet when SDL falls back to it), each
+// loaded with dlopen on its first use instead of linked, so that the program starts without mapping and setting up
+// them and the many libraries they bring in turn. The game calls their
 // functions as libs::name, with the libraries' own names and arguments; each call goes to the loaded library,
 // and answers as the library does when it has nothing for the caller (no device, no file) when the library, or
 // any function of it in the table, is missing. Being our own names in our own namespace, they never stand in
@@ -10,28 +11,34 @@
 // The library's type-checking macros would take the place of the forwarders' names.
 #define CURL_DISABLE_TYPECHECK
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 #include <curl/curl.h>
 #include <libopenmpt/libopenmpt.h>
 #include <samplerate.h>
 #include <sndfile.h>
 
 #include <cstddef>
+#include <functional>
 
 #include "libs/LibraryTable.h"
 
 namespace vextil::libs {
 
-enum class Library : std::size_t { Sdl, Openmpt, Sndfile, Samplerate, Curl };
-inline constexpr std::size_t kLibraryCount = 5;
+enum class Library : std::size_t { Sdl, Openmpt, Sndfile, Samplerate, Curl, Asound };
+inline constexpr std::size_t kLibraryCount = 6;
 
 // Loads the library once, from whichever thread asks first; later calls wait for that load and return at once.
 // A call into a library not loaded yet loads it first. False when it, or any function the game calls in it, is
 // missing (libcurl: or cannot be set up): then every call into it gives its missing answer.
 bool Load(Library library);
 
-// SDL's set-up (SDL_InitSubSystem, SDL_QuitSubSystem and SDL_SetHint) runs one call at a time across the
-// program's threads, which SDL does not do by itself: the sound's warm-up sets SDL's audio up on a thread of its
-// own while the pads may set SDL's controllers up on the program's thread, and the later of the two waits.
+// SDL's set-up (SDL_InitSubSystem, SDL_QuitSubSystem, SDL_SetHint, SDL_AudioInit and SDL_AudioQuit) runs one call
+// at a time across the program's threads, which SDL does not do by itself: the sound output sets SDL's audio up on
+// a thread of its own while the pads may set SDL's controllers up on the program's thread, and the later of the two
+// waits. Setting SDL's audio up can wait for a sound server for good, so the program's thread does not wait:
+// TrySdlSetUp runs work, which may make set-up calls of its own, only while no other thread is in SDL's set-up, and
+// is false, without running it, otherwise.
+bool TrySdlSetUp(const std::function<void()>& work);
 
 #define VEXTIL_DECLARE(library, result, name, parameters, arguments, missing, lock) result name parameters;
 VEXTIL_LIBRARY_FUNCTIONS(VEXTIL_DECLARE)

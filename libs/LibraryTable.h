@@ -18,6 +18,8 @@
     X(Sdl, int, SDL_InitSubSystem, (Uint32 flags), (flags), -1, SetUp) \
     X(Sdl, void, SDL_QuitSubSystem, (Uint32 flags), (flags), void(), SetUp) \
     X(Sdl, SDL_bool, SDL_SetHint, (const char* name, const char* value), (name, value), SDL_FALSE, SetUp) \
+    X(Sdl, int, SDL_AudioInit, (const char* driver_name), (driver_name), -1, SetUp) \
+    X(Sdl, void, SDL_AudioQuit, (void), (), void(), SetUp) \
     X(Sdl, int, SDL_GetNumAudioDevices, (int iscapture), (iscapture), 0, Free) \
     X(Sdl, const char*, SDL_GetAudioDeviceName, (int index, int iscapture), (index, iscapture), nullptr, Free) \
     X(Sdl, SDL_AudioDeviceID, SDL_OpenAudioDevice, \
@@ -73,7 +75,8 @@
     X(Curl, CURLcode, curl_global_init, (long flags), (flags), CURLE_FAILED_INIT, Free) \
     X(Curl, CURL*, curl_easy_init, (void), (), nullptr, Free) \
     X(Curl, CURLcode, curl_easy_perform, (CURL* curl), (curl), CURLE_FAILED_INIT, Free) \
-    X(Curl, void, curl_easy_cleanup, (CURL* curl), (curl), void(), Free)
+    X(Curl, void, curl_easy_cleanup, (CURL* curl), (curl), void(), Free) \
+    X(Asound, int, snd_lib_error_set_handler, (snd_lib_error_handler_t handler), (handler), 0, Free)
 
 // The functions with a variable argument list: library, result, name, fixed parameters, missing answer.
 #define VEXTIL_LIBRARY_VARIADIC_FUNCTIONS(X) \

@@ -8,7 +8,7 @@ set -euo pipefail
 mode=${1:-test}
 play_packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libsdl2-dev libsndfile1-dev libsamplerate0-dev libopenmpt-dev libcurl4-openssl-dev
+  qt6-base-dev libsdl2-dev libasound2-dev libsndfile1-dev libsamplerate0-dev libopenmpt-dev libcurl4-openssl-dev
   fonts-comic-neue fonts-dejavu-core
 )
 test_packages=(
@@ -18,6 +18,7 @@ test_packages=(
   clang libclang-rt-14-dev
   dpkg-dev file lintian appstream
   sox
+  pipewire pipewire-bin pipewire-pulse wireplumber pulseaudio pulseaudio-utils libasound2-plugins dbus
 )
 case "$mode" in
   play) packages=("${play_packages[@]}") ;;

@@ -29,7 +29,7 @@ AudioLayer::~AudioLayer() {
 
 void AudioLayer::RefreshDescriptions() {
     std::vector<std::string> names{kNoSoundDescription};
-    for (auto& name : OutputDevice::DeviceNames()) {
+    for (auto& name : device_.DeviceNames()) {
         names.push_back(std::move(name));
     }
     // Texts handed out earlier stay valid: a name seen before reuses its stored copy.
@@ -56,18 +56,20 @@ bool AudioLayer::Init(std::int32_t device) {
     }
     initialised_ = true;
     outputWanted_ = device != 0;
-    // The device first: while it is open SDL's audio stays set up, so listing the devices does not set it up
-    // and tear it down again (which, on a sound server, means connecting to it each time).
-    const bool opened = outputWanted_ && device_.Open(device, mixer_);
-    RefreshDescriptions();
     if (!outputWanted_) {
         return true;
     }
-    if (!opened) {
+    // The device opens on the output thread: until it is there the layer answers as with one, and the music
+    // starts when it comes.
+    if (!device_.Open(device, mixer_)) {
         return false;
     }
     device_.SetPaused(false);
     return true;
+}
+
+void AudioLayer::PrepareOutput() {
+    device_.Prepare();
 }
 
 bool AudioLayer::Start() {
@@ -98,14 +100,14 @@ bool AudioLayer::Free() {
 }
 
 void AudioLayer::SimulateOutputLoss() {
-    if (device_.IsOpen()) {
-        device_.SimulateLoss();
-    }
+    device_.SimulateLoss();
 }
 
 float AudioLayer::SetBufferLength(float seconds) {
     if (std::isfinite(seconds) && seconds > 0.0f) {
         bufferSeconds_ = std::clamp(seconds, kMinBufferSeconds, kMaxBufferSeconds);
+        const auto frames = static_cast<std::size_t>(std::lround(bufferSeconds_ * kOutputRate));
+        device_.SetBufferFrames(std::min(frames, kMaxDeviceBufferFrames));
     }
     return bufferSeconds_;
 }
@@ -205,14 +207,10 @@ bool AudioLayer::FreeChannel(BassHandle handle, ChannelKind kind) {
 
 bool AudioLayer::Play(BassHandle handle, ChannelKind kind, bool restart) {
     Channel* channel = Find(handle, kind);
-    if (channel == nullptr || !device_.IsOpen()) {
+    if (channel == nullptr || !device_.TakesChannels()) {
         return false;
     }
-    // Each start of a channel is when a lost output is looked for again: the music comes back with the next
-    // track once a device is there, and meanwhile it runs on silent.
-    if (device_.Lost()) {
-        device_.Reopen();
-    }
+    device_.ChannelStarting();
     const OutputDevice::Lock lock(device_);
     // A channel that has played to its end starts again from the beginning.
     if (restart || channel->source->Ended()) {

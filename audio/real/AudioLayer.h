@@ -26,13 +26,17 @@ public:
     // Index 0 is "No sound", then SDL's output devices; null past the end. Texts stay valid for the process.
     const char* DeviceDescription(BassDword index);
     // Always leaves the layer initialised (channels open and are measured); true when the output asked for is
-    // there, false when the layer runs without sound. False and no change when already initialised.
+    // being opened, false when the layer runs without sound. False and no change when already initialised. It
+    // never waits for the device, which opens on the output thread.
     bool Init(std::int32_t device);
+    // SDL's audio set up ahead of Init, on the output thread.
+    void PrepareOutput();
     bool Start();
     bool Stop();
     bool Free();
-    // The decode-ahead of internet streams opened from now on, 0.1 to 5 seconds (the device itself keeps a short
-    // buffer so positions move smoothly); a value not above 0 changes nothing. Returns the length in force.
+    // The decode-ahead of internet streams opened from now on, 0.1 to 5 seconds, and the output device's buffer, up
+    // to kMaxDeviceBufferFrames (until it is asked, and again after Free, the device keeps kMixBlockFrames); a
+    // value not above 0 changes nothing. Returns the length in force.
     float SetBufferLength(float seconds);
 
     BassHandle CreateFileStream(const char* file, BassDword flags);
@@ -40,8 +44,10 @@ public:
     BassHandle CreateUrlStream(const char* url, BassDword flags, const char* save);
     bool FreeChannel(BassHandle handle, ChannelKind kind);
 
-    // False for a handle of the other kind, and when there is no output: without a device nothing plays and
-    // positions stay where they are. A channel that has ended starts over.
+    // False for a handle of the other kind, and when there is no output (none asked for, or none came): then
+    // nothing plays and positions stay where they are. While a device is being opened or looked for again after a
+    // loss a channel starts, and its position moves once a device takes the mix. A channel that has ended starts
+    // over.
     bool Play(BassHandle handle, ChannelKind kind, bool restart);
     bool StopChannel(BassHandle handle);
 
@@ -62,7 +68,7 @@ public:
     // A module parsed ahead, which the next module load takes when it reads the same bytes; that load, or any
     // channel opened before it, lets it go.
     void Adopt(PreparedModule prepared) { prepared_ = std::move(prepared); }
-    // For tests: the output device counts as lost, as when it is unplugged.
+    // For tests: the output device counts as lost, as when it is unplugged; another opens in its place.
     void SimulateOutputLoss();
 
 private:

@@ -3,7 +3,6 @@
 #include "audio/LayerControl.h"
 #include "audio/real/AudioLayer.h"
 #include "audio/real/module/PreparedModule.h"
-#include "audio/real/output/OutputDevice.h"
 #include "libs/Libraries.h"
 
 #include <condition_variable>
@@ -14,7 +13,6 @@ namespace {
 
 using vextil::audio::AudioLayer;
 using vextil::audio::ChannelKind;
-using vextil::audio::OutputDevice;
 using vextil::audio::PreparedModule;
 
 struct LayerState {
@@ -23,17 +21,9 @@ struct LayerState {
     // A warm-up made and not yet run: the calls wait for it.
     bool warmUpPending = false;
     std::condition_variable warmUpDone;
-    // What the last warm-up got ready, until the first call after it hands the song to the layer and BASS_Init
-    // has the device on SDL's audio.
+    // What the last warm-up got ready, until the first call after it hands the song to the layer.
     PreparedModule prepared;
     bool preparedWaiting = false;
-    bool subsystemHeld = false;
-
-    ~LayerState() {
-        if (subsystemHeld) {
-            OutputDevice::ReleaseSubsystem();
-        }
-    }
 };
 
 LayerState& State() {
@@ -52,16 +42,6 @@ auto Locked(Call call) {
         state.preparedWaiting = false;
     }
     return call(state.layer);
-}
-
-// SDL's audio as the warm-up set it up stays up until the device is open on it, so that it is set up once: the
-// engine's first calls come before BASS_Init, and letting go after them would set it up again for the device.
-void LetGoOfWarmUpHold() {
-    LayerState& state = State();
-    if (state.subsystemHeld) {
-        OutputDevice::ReleaseSubsystem();
-        state.subsystemHeld = false;
-    }
 }
 
 BassBool AsBool(bool value) {
@@ -101,16 +81,14 @@ void SoundWarmUp::Run() {
     for (const Library library : {Library::Sdl, Library::Sndfile, Library::Samplerate}) {
         libs::Load(library);
     }
-    const bool held = OutputDevice::HoldSubsystem();
 
     LayerState& state = State();
     const std::lock_guard lock(state.mutex);
     state.prepared = std::move(prepared);
     state.preparedWaiting = true;
-    if (held && state.subsystemHeld) {
-        OutputDevice::ReleaseSubsystem();  // one hold is enough
-    }
-    state.subsystemHeld = state.subsystemHeld || held;
+    // SDL's audio is set up on the output thread from now on, beside the rest of the start-up; the calls do not
+    // wait for it, which may take as long as a sound server takes to answer.
+    state.layer.PrepareOutput();
     state.warmUpPending = false;
     state.warmUpDone.notify_all();
 }
@@ -136,11 +114,7 @@ const char* BASS_GetDeviceDescription(BassDword device) {
 }
 
 BassBool BASS_Init(std::int32_t device, BassDword, BassDword, BassWindow) {
-    return Locked([&](AudioLayer& layer) {
-        const bool initialised = layer.Init(device);
-        LetGoOfWarmUpHold();
-        return AsBool(initialised);
-    });
+    return Locked([&](AudioLayer& layer) { return AsBool(layer.Init(device)); });
 }
 
 BassBool BASS_Start() {

@@ -396,7 +396,7 @@ struct JoysticksBeforeThePads {
 }  // namespace
 
 // A pad plugged in during play: nothing polls until its device node appears in the device folder, then the pads
-// open it, read it through their own timer, and forget it when it goes, all without disturbing the audio.
+// open it, read it through their own timer, and forget it when it goes.
 TEST(SdlPads, APadPluggedInDuringPlayWakesThePadsThroughTheDeviceFolder) {
     // Whatever an earlier test left set: the pads ask SDL for no signal handlers themselves.
     SDL_ResetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
@@ -413,7 +413,6 @@ TEST(SdlPads, APadPluggedInDuringPlayWakesThePadsThroughTheDeviceFolder) {
     struct sigaction interrupt {};
     sigaction(SIGINT, nullptr, &interrupt);
     EXPECT_EQ(interrupt.sa_handler, SIG_DFL);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();  // as the audio layer holds it beside them
     ASSERT_TRUE(pads->WatchingDevices());
     EXPECT_EQ(pads->OpenPads(), 0);
     EXPECT_FALSE(pads->Polling());
@@ -474,9 +473,6 @@ TEST(SdlPads, APadPluggedInDuringPlayWakesThePadsThroughTheDeviceFolder) {
 
     pads.reset();
     EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK), 0u);
-    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-    EXPECT_NE(SDL_WasInit(SDL_INIT_EVENTS), 0u);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 // A held direction repeats from the pads' poll timer, as the player feels it: 250 ms after the press, then every
@@ -606,7 +602,13 @@ TEST(SdlPads, StartWhileTheSoundWarmsUpAndBothComeUp) {
         ASSERT_NE(pads, nullptr) << "the pads did not start beside the warm-up";
         EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER) & SDL_INIT_GAMECONTROLLER, SDL_INIT_GAMECONTROLLER);
         ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr), 0) << "the sound did not come up beside the pads";
-        EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO) & SDL_INIT_AUDIO, 0u);
+        // SDL's audio is up on the output thread once the device list names the dummy driver's output.
+        EXPECT_TRUE(QTest::qWaitFor(
+                [] {
+                    BASS_GetDeviceDescription(0);
+                    return BASS_GetDeviceDescription(1) != nullptr;
+                },
+                20000));
         BASS_Free();
         pads.reset();
     }

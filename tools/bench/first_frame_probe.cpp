@@ -127,14 +127,22 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "first_frame_probe: cannot start %s\n", qPrintable(args[6]));
         return 2;
     }
+    // The connection is closed before the end, so that a sanitizer build of the probe reports no leak (and still
+    // exits with the status and line given here).
+    int status = 1;
     while (clock.elapsed() < timeoutMs) {
         if (area.HasBrightGreen() > 0) {
             const double wallMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
             std::printf("%.1f %lld %.1f\n", wallMs, pid, CpuMs(pid));
-            return 0;
+            status = 0;
+            break;
         }
         QThread::usleep(1000);
     }
-    std::printf("timeout %lld\n", pid);
-    return 1;
+    if (status != 0) {
+        std::printf("timeout %lld\n", pid);
+    }
+    std::fflush(stdout);
+    xcb_disconnect(connection);
+    return status;
 }

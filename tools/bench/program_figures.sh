@@ -4,7 +4,10 @@
 # title screen and during a game, CPU use (percent of one core) on the title screen and during a game with the
 # wake-ups of the program's main thread, and the same start-up and memory with an hour-long Ogg Vorbis stream
 # as the music, which is then played to its end and started again through the audio engine; likewise an hour-long
-# FLAC whose STREAMINFO gives no length, as sox writes it to a pipe.
+# FLAC whose STREAMINFO gives no length, as sox writes it to a pipe. Then the title screen with the sound going to
+# PipeWire (headless, with a null sink, started by tools/shell/sound_server.sh in a private folder), through SDL's
+# own choice of driver and through its pipewire driver: the CPU of the game and the server together, and the
+# wake-ups of SDL's audio thread, beside the dummy driver's.
 # Usage: tools/bench/program_figures.sh [BUILD_DIR] [RUNS]
 #   BUILD_DIR (default build), a build folder, gets vextil, tools/bench/bare_window, tools/bench/silent_program,
 #   tools/bench/first_frame_probe and tools/bench/stream_probe built first (a folder that is no build folder must
@@ -16,6 +19,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source tools/bench/virtual_display.sh
+source tools/shell/sound_server.sh
 build=$(readlink -f "${1:-build}")
 runs=${2:-5}
 game="$build/vextil"
@@ -52,6 +56,7 @@ flac_total=$(od -An -v -t u1 -j 21 -N 5 "$long_flac" | awk '{print ($1 % 16) + $
 [ "$flac_total" -eq 0 ] || { echo "$long_flac gives a total of samples; it should give none" >&2; exit 1; }
 
 start_bench_session
+trap 'sound_server_end; end_bench_session' EXIT
 mkdir "$work/long-game"
 ln -s "$game" "$work/long-game/vextil"
 ln -s "$long" "$work/long-game/game.mus"
@@ -72,14 +77,26 @@ stop() {
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 wakeups() { awk '/^voluntary_ctxt_switches:/ {print $2}' "/proc/$1/task/$1/status"; }
 rss_mib() { awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
-# CPU percent of one core used by $1 over the next $2 seconds, and the main thread's wake-ups a second.
-cpu_over() {
-  local before after woke_before woke_after
-  before=$(cpu_ticks "$1"); woke_before=$(wakeups "$1"); sleep "$2"; after=$(cpu_ticks "$1"); woke_after=$(wakeups "$1")
-  awk -v d=$((after - before)) -v t="$tick" -v s="$2" -v w=$((woke_after - woke_before)) \
-    'BEGIN {printf "%.1f %.0f\n", 100 * d / t / s, w / s}'
+# The wake-ups (voluntary context switches) so far of the SDL audio thread (SDLAudioP<n>) of $1; 0 without one.
+audio_wakeups() {
+  local task count=0
+  for task in /proc/"$1"/task/*; do
+    case "$(cat "$task/comm" 2>/dev/null)" in
+      SDLAudioP*) count=$((count + $(awk '/^voluntary_ctxt_switches:/ {print $2}' "$task/status"))) ;;
+    esac
+  done
+  echo "$count"
 }
-
+# CPU percent of one core used by $1 over the next $2 seconds, the main thread's wake-ups a second, and those of
+# SDL's audio thread.
+cpu_over() {
+  local before after woke_before woke_after audio_before audio_after
+  before=$(cpu_ticks "$1"); woke_before=$(wakeups "$1"); audio_before=$(audio_wakeups "$1")
+  sleep "$2"
+  after=$(cpu_ticks "$1"); woke_after=$(wakeups "$1"); audio_after=$(audio_wakeups "$1")
+  awk -v d=$((after - before)) -v t="$tick" -v s="$2" -v w=$((woke_after - woke_before)) \
+    -v a=$((audio_after - audio_before)) 'BEGIN {printf "%.1f %.0f %.0f\n", 100 * d / t / s, w / s, a / s}'
+}
 echo "first frame, $runs start-ups of each, alternating..." >&2
 for _ in $(seq "$runs"); do
   for subject in bare game silent long flac; do
@@ -99,13 +116,13 @@ done
 echo "steady state, ten seconds each..." >&2
 read -r _ bare_pid _ < <(start "$bare"); bench_pids+=("$bare_pid")
 sleep 2
-read -r bare_cpu bare_woke < <(cpu_over "$bare_pid" 8)
+read -r bare_cpu bare_woke _ < <(cpu_over "$bare_pid" 8)
 bare_rss=$(rss_mib "$bare_pid")
 stop "$bare_pid"
 
 read -r _ game_pid _ < <(start "$game"); bench_pids+=("$game_pid")
 sleep 2
-read -r title_cpu title_woke < <(cpu_over "$game_pid" 8)
+read -r title_cpu title_woke title_audio_woke < <(cpu_over "$game_pid" 8)
 title_rss=$(rss_mib "$game_pid")
 
 # A key brings the main window over the title window; Start begins a game, played with a few keys a second
@@ -119,7 +136,7 @@ xdotool mousemove 512 384
     xdotool key "$key"; sleep 0.5
   done ) &
 keys=$!
-read -r game_cpu game_woke < <(cpu_over "$game_pid" 10)
+read -r game_cpu game_woke _ < <(cpu_over "$game_pid" 10)
 game_rss=$(rss_mib "$game_pid")
 wait "$keys"
 stop "$game_pid"
@@ -151,6 +168,36 @@ echo "the hour-long FLAC without a length, likewise..." >&2
 measure_stream flac "$long_flac"
 # sox made it of exactly an hour; its header says nothing of that.
 flac_expected_ms=3600000
+
+# The title screen on PipeWire ($1: default for SDL's own choice, or pipewire): ten seconds, of which the last
+# eight are measured, the game's and the server's processes at once and each; leaves <name>_cpu (both together),
+# <name>_server_cpu and <name>_audio_woke.
+measure_on_pipewire() {
+  local name=pipewire_$1 pid cpu server_cpu woke
+  local driver=(env -u SDL_AUDIODRIVER)
+  [ "$1" = default ] || driver+=("SDL_AUDIODRIVER=$1")
+  read -r _ pid _ < <(cd "$build" && "${driver[@]}" "$probe" "${first_frame_label[@]}" 20000 "$game")
+  bench_pids+=("$pid")
+  sleep 2
+  local before_server=0 before_game after_server=0 after_game audio_before audio_after server
+  before_game=$(cpu_ticks "$pid"); audio_before=$(audio_wakeups "$pid")
+  for server in "${sound_server_pids[@]}"; do before_server=$((before_server + $(cpu_ticks "$server"))); done
+  sleep 8
+  after_game=$(cpu_ticks "$pid"); audio_after=$(audio_wakeups "$pid")
+  for server in "${sound_server_pids[@]}"; do after_server=$((after_server + $(cpu_ticks "$server"))); done
+  stop "$pid"
+  read -r cpu server_cpu woke < <(awk -v g=$((after_game - before_game)) -v v=$((after_server - before_server)) \
+    -v a=$((audio_after - audio_before)) -v t="$tick" \
+    'BEGIN {printf "%.1f %.1f %.0f\n", 100 * (g + v) / t / 8, 100 * v / t / 8, a / 8}')
+  printf -v "${name}_cpu" '%s' "$cpu"
+  printf -v "${name}_server_cpu" '%s' "$server_cpu"
+  printf -v "${name}_audio_woke" '%s' "$woke"
+}
+echo "the title screen on PipeWire, ten seconds with SDL's choice of driver and ten with its pipewire driver..." >&2
+sound_server_setup pipewire "$work/pipewire" && sound_server_start || { echo "$sound_server_problem" >&2; exit 1; }
+measure_on_pipewire default
+measure_on_pipewire pipewire
+sound_server_end
 
 bare_frame=$(median <"$work/frame-bare")
 game_frame=$(median <"$work/frame-game")
@@ -203,3 +250,13 @@ stream_rows() {
 stream_rows long "with an hour of Ogg Vorbis as game.mus" "sox counts" "$long_expected_ms"
 echo
 stream_rows flac "with an hour of FLAC without a length as game.mus" "sox made" "$flac_expected_ms"
+echo
+row "the title screen at rest, sound through" "dummy" "PipeWire" "ratio" "goal"
+row "CPU of the game and the server, % of one core" "$title_cpu" "$pipewire_default_cpu" \
+  "$(ratio "$pipewire_default_cpu" "$title_cpu")" "(server: $pipewire_default_server_cpu)"
+row "  SDL's audio thread wake-ups a second" "$title_audio_woke" "$pipewire_default_audio_woke" \
+  "$(ratio "$pipewire_default_audio_woke" "$title_audio_woke")" ""
+row "  the same through SDL's pipewire driver: CPU" "$title_cpu" "$pipewire_pipewire_cpu" \
+  "$(ratio "$pipewire_pipewire_cpu" "$title_cpu")" "(server: $pipewire_pipewire_server_cpu)"
+row "  SDL's audio thread wake-ups a second" "$title_audio_woke" "$pipewire_pipewire_audio_woke" \
+  "$(ratio "$pipewire_pipewire_audio_woke" "$title_audio_woke")" ""

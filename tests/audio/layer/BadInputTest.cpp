@@ -200,7 +200,8 @@ TEST_F(LayerTest, NothingOpensBeforeInitOrAfterFree) {
     EXPECT_EQ(BASS_Free(), 0);
 }
 
-// Without an output device the layer still opens and measures channels, but nothing plays and nothing moves.
+// Without an output device the layer still opens and measures channels, but nothing plays and nothing moves. An
+// output asked for is being opened until it is known that none comes, and BASS_Init answers as for one.
 struct NoDevice {
     const char* name;
     const char* driver;
@@ -222,7 +223,7 @@ TEST_P(NoDeviceTest, ChannelsOpenButStaySilentAndStill) {
     EXPECT_EQ(BASS_StreamGetLength(stream), 4410u * 4);
     EXPECT_NE(BASS_MusicGetLength(module, -1), 0u);
     EXPECT_NE(BASS_ChannelSetFX(stream, kBassFxParamEq), 0u);
-    EXPECT_EQ(BASS_StreamPlay(stream, 0, 0), 0) << "nothing can start without output";
+    EXPECT_TRUE(WaitUntil([&] { return BASS_StreamPlay(stream, 0, 0) == 0; })) << "nothing can start without output";
     EXPECT_EQ(BASS_MusicPlay(module), 0);
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(BASS_ChannelGetPosition(stream), 0u);
@@ -233,16 +234,22 @@ TEST_P(NoDeviceTest, ChannelsOpenButStaySilentAndStill) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, NoDeviceTest,
-                         ::testing::Values(NoDevice{"noSuchDriver", "no-such-driver", -1, 0},
-                                           NoDevice{"noSuchDevice", "dummy", 99, 0},
+                         ::testing::Values(NoDevice{"noSuchDriver", "no-such-driver", -1, 1},
+                                           NoDevice{"noSuchDevice", "dummy", 99, 1},
+                                           NoDevice{"noDeviceNumber", "dummy", -2, 0},
                                            NoDevice{"noSoundChosen", "dummy", 0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The list is what SDL named when the output thread set its audio up: "No sound" alone until then, which no call
+// waits for.
 TEST_F(LayerTest, DeviceListStartsWithNoSoundAndEnds) {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_NE(BASS_GetDeviceDescription(0), nullptr);
     EXPECT_STREQ(BASS_GetDeviceDescription(0), "No sound");
-    ASSERT_NE(BASS_GetDeviceDescription(1), nullptr) << "the dummy driver has one output";
+    InitDummy();
+    EXPECT_TRUE(WaitUntil([] {
+        BASS_GetDeviceDescription(0);
+        return BASS_GetDeviceDescription(1) != nullptr;
+    })) << "the dummy driver has one output";
     BassDword count = 1;
     while (count < 64 && BASS_GetDeviceDescription(count) != nullptr) {
         ++count;

@@ -1,5 +1,5 @@
 // An output device that goes away while the music plays (a headset unplugged, a sound server restarted): the
-// game runs on silent, and the music comes back when a channel next starts and a device is there.
+// game runs on, and the music comes back from where it was as soon as a device is there again.
 #include "tests/audio/layer/LayerFixture.h"
 
 #include "audio/LayerControl.h"
@@ -59,49 +59,52 @@ protected:
     }
 };
 
-TEST_F(DeviceLossTest, ALostDeviceRunsOnSilentAndTheNextStartBringsTheMusicBack) {
+// The output thread opens another device in place of a lost one; while none opens the position holds, and once
+// one does the music goes on from where it was, neither from its start nor from where it would be had it played on.
+TEST_F(DeviceLossTest, ALostDeviceIsReplacedAndTheMusicGoesOnFromWhereItWas) {
     const BassHandle stream = PlayLongTone();
     ASSERT_NE(stream, 0u);
     ASSERT_TRUE(WaitForProgress(stream, 20s));
 
+    // No device opens for a while: the disk driver cannot write where it is now told to.
+    ::setenv("SDL_DISKAUDIOFILE", (dir_ / "missing-folder" / "output.raw").c_str(), 1);
     SimulateOutputLoss();
-    // The audio thread mixes a block and then writes it, one at a time: only the block it may have mixed before
-    // the loss, written or still to be written however late the thread is, can be heard past the output's
-    // current end. From the next whole block on the device's output is silence.
-    const auto output = dir_ / "output.raw";
-    constexpr std::size_t kBlockBytes = kMixBlockFrames * kOutputChannels * sizeof(float);
-    const std::size_t lostFrom = (std::filesystem::file_size(output) / kBlockBytes + 1) * kBlockBytes;
+    // A mix under way as the loss came may still finish.
+    std::this_thread::sleep_for(100ms);
     const BassDword lostAt = BASS_ChannelGetPosition(stream);
-    // The game runs on: the calls answer, and the music moves on at the device's pace.
-    ASSERT_TRUE(WaitForEnd(stream, lostAt + 44100 * 4 / 4, 20s));
+    // Nothing takes the mix, so no channel can show that time passed: a plain wait, in which a position that
+    // moves is a fault however loaded the machine is.
+    constexpr auto kAway = 1500ms;
+    std::this_thread::sleep_for(kAway);
+    EXPECT_EQ(BASS_ChannelGetPosition(stream), lostAt) << "the position moved while no device took the mix";
+    // The game runs on meanwhile: the calls answer.
     EXPECT_EQ(BASS_StreamGetLength(stream), 44100u * 30 * 4);
-    const auto whileLost = OutputFrom(output, lostFrom);
-    ASSERT_GT(whileLost.size(), 44100u / 8);
-    EXPECT_EQ(Loudest(whileLost), 0.0f) << "nothing is heard from a lost device";
+    EXPECT_NE(BASS_StreamPlay(stream, 0, 0), 0) << "a channel starts while a device is looked for";
 
-    // Starting the channel again looks for a device; the disk driver has one, which starts its file anew.
-    ASSERT_NE(BASS_StreamPlay(stream, 1, 0), 0);
-    ASSERT_TRUE(WaitForProgress(stream, 20s));
-    ASSERT_TRUE(WaitForEnd(stream, 44100 * 4 / 4, 20s));
-    // The new device wrote its file anew from the start, at least the 0.22 s the position has passed less a block.
-    // The lost one is closed only once the new one is open and may add a last silent block at its own place
-    // further on, past 0.35 s; without the new device the file holds silence from the short while played before
-    // the loss. So 0.15 s to 0.22 s tells them apart.
-    const auto heard = OutputFrom(output, 0);
-    constexpr std::size_t kFrom = 44100 * 15 / 100 * 2, kTo = 44100 * 22 / 100 * 2;
-    ASSERT_GE(heard.size(), kTo);
-    EXPECT_GT(Loudest({heard.begin() + kFrom, heard.begin() + kTo}), 0.3f) << "the music is heard again";
+    const auto again = dir_ / "again.raw";
+    ::setenv("SDL_DISKAUDIOFILE", again.c_str(), 1);
+    ASSERT_TRUE(WaitForProgress(stream, 20s)) << "no device came back";
+    ASSERT_TRUE(WaitForEnd(stream, lostAt + 44100 * 4 / 2, 20s));
+    const BassDword playedSince = BASS_ChannelGetPosition(stream) - lostAt;
+    const std::size_t framesHeard = std::filesystem::file_size(again) / (sizeof(float) * kOutputChannels);
+    // What the new device wrote is what was played since the loss, give or take what was mixed and not yet
+    // written; had the position run on while no device played, it would be ahead by the whole time away.
+    EXPECT_NEAR(static_cast<double>(playedSince / 4), static_cast<double>(framesHeard), 44100 * 0.3)
+            << "the music did not go on from where it was";
+    const auto heard = OutputFrom(again, 0);
+    ASSERT_GE(heard.size(), 44100u / 10 * 2);
+    EXPECT_GT(Loudest({heard.begin(), heard.begin() + 44100 / 10 * 2}), 0.3f) << "the music is heard again";
 }
 
-TEST_F(DeviceLossTest, WithNoDeviceToComeBackToTheMusicRunsOnSilent) {
+// A device comes back by itself, without a channel being started again.
+TEST_F(DeviceLossTest, ALostDeviceThatCanComeBackDoesSoAtOnce) {
     const BassHandle stream = PlayLongTone();
     ASSERT_NE(stream, 0u);
+    ASSERT_TRUE(WaitForProgress(stream, 20s));
+    const auto again = dir_ / "again.raw";
+    ::setenv("SDL_DISKAUDIOFILE", again.c_str(), 1);
     SimulateOutputLoss();
-    // No device opens any more: the disk driver cannot write where it is now told to.
-    ::setenv("SDL_DISKAUDIOFILE", (dir_ / "missing-folder" / "output.raw").c_str(), 1);
-    EXPECT_NE(BASS_StreamPlay(stream, 1, 0), 0) << "the channel plays on the lost device";
-    EXPECT_TRUE(WaitForProgress(stream, 20s));
-    EXPECT_NE(BASS_StreamPlay(stream, 1, 0), 0) << "and the next start looks again, as cheaply";
+    EXPECT_TRUE(WaitUntil([&again] { return std::filesystem::exists(again); })) << "no new device opened";
     EXPECT_TRUE(WaitForProgress(stream, 20s));
 }
 

@@ -1,6 +1,4 @@
 // The game's own music: a module of a minute or more that is heard throughout.
-#include <dlfcn.h>
-
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -96,34 +94,28 @@ TEST_F(LayerTest, CallsWaitForAWarmUpMadeUntilItHasRunOrIsDropped) {
         caller.join();
         EXPECT_TRUE(answered);
     }
-}
-
-// Whether SDL's audio is set up now, asked of the very SDL the layer loaded.
-bool SdlAudioIsUp() {
-    constexpr std::uint32_t kSdlInitAudio = 0x10;
-    void* const sdl = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (sdl == nullptr) {
-        ADD_FAILURE() << "no SDL";
-        return false;
-    }
-    const auto wasInit = reinterpret_cast<std::uint32_t (*)(std::uint32_t)>(::dlsym(sdl, "SDL_WasInit"));
-    const bool up = wasInit != nullptr && (wasInit(kSdlInitAudio) & kSdlInitAudio) != 0;
-    ::dlclose(sdl);
-    return up;
-}
-
-// The engine's first calls come before BASS_Init; SDL's audio as the warm-up set it up stays up through them, so
-// that the device opens on it instead of setting it up a second time.
-TEST_F(LayerTest, AudioSetUpByTheWarmUpLastsUntilTheDeviceIsOpen) {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    SoundWarmUp warmUp(nullptr);
-    std::thread([&warmUp] { warmUp.Run(); }).join();
-    BASS_ChannelStop(0);
-    EXPECT_TRUE(SdlAudioIsUp()) << "the engine's first call let SDL's audio go before the device opened";
-    ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr), 0);
-    EXPECT_TRUE(SdlAudioIsUp());
+    // SDL's audio as the warm-up set it up is let go with the output, for the next test's driver.
+    BASS_Init(0, 44100, 0, nullptr);
     BASS_Free();
-    EXPECT_FALSE(SdlAudioIsUp()) << "nothing holds SDL's audio once the device is closed";
+}
+
+// The warm-up sets SDL's audio up for the output ahead of BASS_Init, on the output thread, and no call waits for
+// that: the device list names SDL's outputs without any BASS_Init, and the device then opens on it.
+TEST_F(LayerTest, TheWarmUpSetsTheOutputUpAheadOfBassInit) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        SoundWarmUp warmUp(nullptr);
+        std::thread([&warmUp] { warmUp.Run(); }).join();
+    }
+    EXPECT_TRUE(WaitUntil([] {
+        BASS_GetDeviceDescription(0);
+        return BASS_GetDeviceDescription(1) != nullptr;
+    })) << "SDL's audio was not set up ahead of BASS_Init";
+    const std::string song = WriteModule("song.mod", 16);
+    ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr), 0);
+    const BassHandle module = BASS_MusicLoad(0, song.c_str(), 0, 0, kBassMusicRamp);
+    ASSERT_NE(BASS_MusicPlay(module), 0);
+    EXPECT_TRUE(WaitForPositionPast(module, 0));
 }
 
 }  // namespace
