@@ -10,7 +10,8 @@ namespace vextil::libs {
 namespace {
 
 constexpr std::array<const char*, kLibraryCount> kLibraryFiles = {
-        "libSDL2-2.0.so.0", "libopenmpt.so.0", "libsndfile.so.1", "libsamplerate.so.0", "libcurl.so.4"};
+        "libSDL2-2.0.so.0", "libopenmpt.so.0", "libsndfile.so.1",    "libmpg123.so.0", "libvorbisfile.so.3",
+        "libopusfile.so.0", "libFLAC.so.12",   "libsamplerate.so.0", "libcurl.so.4"};
 
 // The loaded functions; a library missing, or missing one of its functions, leaves all of its own null.
 struct Functions {

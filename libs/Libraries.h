@@ -1,6 +1,7 @@
-// The shared libraries the game reaches at run time: SDL2 (sound output and pads), libopenmpt, libsndfile,
+// The shared libraries the game reaches at run time: SDL2 (sound output and pads), libopenmpt, the decoders of
+// the stream formats (libmpg123, libvorbisfile, libopusfile, libFLAC, and libsndfile for the plain containers),
 // libsamplerate and libcurl, each loaded with dlopen on its first use instead of linked, so that the program
-// starts without mapping and setting up them and the thirty-odd libraries they bring. The game calls their
+// starts without mapping and setting up them and the libraries they bring. The game calls their
 // functions as libs::name, with the libraries' own names and arguments; each call goes to the loaded library,
 // and answers as the library does when it has nothing for the caller (no device, no file) when the library, or
 // any function of it in the table, is missing. Being our own names in our own namespace, they never stand in
@@ -9,11 +10,17 @@
 
 // The library's type-checking macros would take the place of the forwarders' names.
 #define CURL_DISABLE_TYPECHECK
+#include <FLAC/stream_decoder.h>
 #include <SDL.h>
 #include <curl/curl.h>
 #include <libopenmpt/libopenmpt.h>
+// The functions under their own names, whatever the build's file offset size: off_t is 64 bits here either way.
+#define MPG123_NO_LARGENAME
+#include <mpg123.h>
+#include <opus/opusfile.h>
 #include <samplerate.h>
 #include <sndfile.h>
+#include <vorbis/vorbisfile.h>
 
 #include <cstddef>
 
@@ -21,8 +28,8 @@
 
 namespace vextil::libs {
 
-enum class Library : std::size_t { Sdl, Openmpt, Sndfile, Samplerate, Curl };
-inline constexpr std::size_t kLibraryCount = 5;
+enum class Library : std::size_t { Sdl, Openmpt, Sndfile, Mpg123, Vorbisfile, Opusfile, Flac, Samplerate, Curl };
+inline constexpr std::size_t kLibraryCount = 9;
 
 // Loads the library once, from whichever thread asks first; later calls wait for that load and return at once.
 // A call into a library not loaded yet loads it first. False when it, or any function the game calls in it, is
