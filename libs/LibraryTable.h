@@ -93,6 +93,7 @@
     X(Vorbisfile, long, ov_read_float, (OggVorbis_File* vf, float*** pcm_channels, int samples, int* bitstream), \
       (vf, pcm_channels, samples, bitstream), OV_EINVAL, Free) \
     X(Vorbisfile, int, ov_pcm_seek, (OggVorbis_File* vf, ogg_int64_t pos), (vf, pos), OV_EINVAL, Free) \
+    X(Vorbisfile, int, ov_raw_seek, (OggVorbis_File* vf, ogg_int64_t pos), (vf, pos), OV_EINVAL, Free) \
     X(Opusfile, OggOpusFile*, op_open_callbacks, \
       (void* stream, const OpusFileCallbacks* cb, const unsigned char* initial_data, size_t initial_bytes, \
        int* error), \

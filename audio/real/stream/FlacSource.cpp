@@ -12,6 +12,8 @@
 namespace vextil::audio {
 namespace {
 
+// The most silence put in for frames lost to damage in one place: FLAC's longest frame.
+constexpr std::uint64_t kLongestGapFrames = 65535;
 // The tail first read for the last frame: a few frames of any common stream; doubled while no frame is in it.
 constexpr std::uint64_t kFirstTailBytes = 64u << 10;
 
@@ -162,6 +164,7 @@ public:
     bool Rewind() override {
         pending_.clear();
         pendingTaken_ = 0;
+        nextSample_ = 0;
         // The reset goes back to the first byte; the metadata is read again, as at the start.
         return bytes_->AllAtHand() && libs::FLAC__stream_decoder_reset(decoder_.get()) &&
                libs::FLAC__stream_decoder_process_until_end_of_metadata(decoder_.get());
@@ -218,8 +221,19 @@ private:
         if (static_cast<int>(frame->header.channels) != self->channels_ || bits == 0 || bits > 32) {
             return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
         }
-        const float scale = 1.0f / static_cast<float>(1ull << (bits - 1));
+        // A frame lost to damage is heard as silence, so that the rest keeps its time and the stream its length;
+        // one from before the point reached (a copy, or junk that passed its checks) is left out.
+        const std::uint64_t first = frame->header.number_type == FLAC__FRAME_NUMBER_TYPE_SAMPLE_NUMBER
+                                            ? frame->header.number.sample_number
+                                            : self->nextSample_;
+        if (first < self->nextSample_) {
+            return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+        }
         const auto channels = static_cast<std::size_t>(self->channels_);
+        const std::uint64_t gap = std::min<std::uint64_t>(first - self->nextSample_, kLongestGapFrames);
+        self->pending_.assign(gap * channels, 0.0f);
+        self->nextSample_ = first + frame->header.blocksize;
+        const float scale = 1.0f / static_cast<float>(1ull << (bits - 1));
         const std::size_t base = self->pending_.size();
         self->pending_.resize(base + frame->header.blocksize * channels);
         for (unsigned f = 0; f < frame->header.blocksize; ++f) {
@@ -234,7 +248,8 @@ private:
     std::shared_ptr<ByteSource> bytes_;
     std::uint64_t headerTotal_ = 0;
     unsigned maxFrameBytes_ = 0;
-    std::vector<float> pending_;  // the last frame decoded, interleaved
+    std::vector<float> pending_;  // the last frame decoded, interleaved, after the silence of any frames lost
+    std::uint64_t nextSample_ = 0;
     std::size_t pendingTaken_ = 0;
     DecoderPtr decoder_;  // last: finished before what its calls reach
 };

@@ -14,19 +14,15 @@ constexpr int kDecodeRate = 48000;
 constexpr int kMostHoles = 64;
 constexpr std::size_t kPieceFrames = 5760;  // 120 ms, Opus's longest packet
 
-// The rate the channel counts in: the one the stream was made at when Opus has it, as the layer has always
-// reported, else the rate Opus decodes at.
+// The rate the channel counts in, as the layer has always reported it: the lowest of Opus's own rates that holds
+// the rate the stream was made at, and 48 kHz when the stream does not say.
 int NominalRateOf(const OpusHead& head) {
-    switch (head.input_sample_rate) {
-        case 8000:
-        case 12000:
-        case 16000:
-        case 24000:
-        case 48000:
-            return static_cast<int>(head.input_sample_rate);
-        default:
-            return kDecodeRate;
+    for (const int rate : {8000, 12000, 16000, 24000}) {
+        if (head.input_sample_rate > 0 && head.input_sample_rate <= static_cast<opus_uint32>(rate)) {
+            return rate;
+        }
     }
+    return kDecodeRate;
 }
 
 class OpusSource final : public DecodedSource {

@@ -47,6 +47,11 @@ public:
                 }
                 lengthFrames_ += static_cast<std::uint64_t>(frames);
             }
+            // Having looked for the links' ends, libvorbisfile may read on from the last link it found rather than
+            // the first: a chained file would start at its second.
+            if (libs::ov_streams(&file_) > 1 && libs::ov_raw_seek(&file_, 0) != 0) {
+                return false;
+            }
         }
         return true;
     }
