@@ -16,11 +16,8 @@ constexpr int kMostHoles = 64;
 class VorbisSource final : public DecodedSource {
 public:
     explicit VorbisSource(std::shared_ptr<ByteSource> bytes) : cursor_(std::move(bytes)) {}
-    ~VorbisSource() override {
-        if (open_) {
-            libs::ov_clear(&file_);
-        }
-    }
+    // Cleared also after a failed open, which leaves what it read of a broken first page otherwise.
+    ~VorbisSource() override { libs::ov_clear(&file_); }
     VorbisSource(const VorbisSource&) = delete;
     VorbisSource& operator=(const VorbisSource&) = delete;
 
@@ -28,8 +25,7 @@ public:
         // Without a seek call libvorbisfile reads a download as it comes and never looks for its end.
         const bool atHand = cursor_.Bytes().AllAtHand();
         const ov_callbacks calls{ReadCall, atHand ? SeekCall : nullptr, nullptr, atHand ? TellCall : nullptr};
-        open_ = libs::ov_open_callbacks(this, &file_, nullptr, 0, calls) == 0;
-        if (!open_) {
+        if (libs::ov_open_callbacks(this, &file_, nullptr, 0, calls) != 0) {
             return false;
         }
         const vorbis_info* info = libs::ov_info(&file_, 0);
@@ -97,7 +93,6 @@ private:
 
     ByteCursor cursor_;
     OggVorbis_File file_{};
-    bool open_ = false;
 };
 
 }  // namespace
