@@ -93,6 +93,45 @@ TEST_F(LayerTest, AStreamThatCannotGoBackPlaysOnToItsEnd) {
     EXPECT_EQ(taken, kFrames);
 }
 
+// A source that gives more frames than the length it reports, as a damaged file's may: a tone at 44100 Hz.
+class OverlongSource final : public DecodedSource {
+public:
+    OverlongSource(std::uint64_t length, std::uint64_t gives) : gives_(gives) {
+        rate_ = 44100;
+        channels_ = 2;
+        lengthFrames_ = length;
+    }
+    std::size_t Read(float* interleaved, std::size_t frames) override {
+        const std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(frames, gives_ - given_));
+        std::fill_n(interleaved, 2 * got, 0.5f);
+        given_ += got;
+        return got;
+    }
+    bool Rewind() override {
+        given_ = 0;
+        return true;
+    }
+
+private:
+    const std::uint64_t gives_;
+    std::uint64_t given_ = 0;
+};
+
+// What a stream reports as its length is what it plays: a source that would give more ends at its length.
+TEST(StreamDecoder, AStreamEndsAtTheLengthItReports) {
+    StreamDecoder decoder(std::make_unique<OverlongSource>(30000, 90000), StreamFlags{}, kStreamAheadFrames);
+    ASSERT_TRUE(decoder.Start());
+    EXPECT_EQ(decoder.LengthChannelFrames(), 30000u);
+    std::vector<float> frames(2 * 4096);
+    std::uint64_t taken = 0;
+    const bool ended = WaitUntil([&] {
+        taken += decoder.Read(frames.data(), 4096);
+        return decoder.Ended();
+    });
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(taken, 30000u);
+}
+
 TEST_F(LayerTest, AnEndedLongStreamStartsOverFromItsFirstFrame) {
     const std::string file = Write("again.wav", StreamFormat::Wav, Tone{44100, 2, 44100 * 3 / 2});
     // At the device's own pace: a driver without one could play the whole stream again between two calls of a
