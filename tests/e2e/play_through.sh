@@ -2,8 +2,8 @@
 # The real program under a virtual X server, driven by synthetic keys and clicks and checked by screenshots:
 # the title window alone, a key brings the main window, Start begins a game, keys move and drop pieces, the
 # game ends with its message, the close picture ends the program, and the music reached the sound output. Then
-# the game again with a 24-bit full-scale FLAC as its music whose STREAMINFO gives no length (as an encoder writing
-# to a pipe leaves it): the music plays without a gap to its real end, then again from its start.
+# the game again with a 24-bit FLAC as its music, at sox's own level, whose STREAMINFO gives no length (as an
+# encoder writing to a pipe leaves it): the music plays without a gap to its real end, then again from its start.
 # Usage: play_through.sh PROGRAM OUTPUT_FOLDER   (PROGRAM's folder must hold game.mus)
 set -euo pipefail
 
@@ -120,7 +120,7 @@ step "audio output $(stat -c %s "$work/audio.raw") bytes, peak $peak"
 awk -v p="$peak" 'BEGIN{exit !(p > 0.01)}' || fail "the audio output is silent"
 
 step "a 24-bit FLAC without a length as the music plays to its end, then from its start"
-# Three seconds at full scale, as sox makes a tone when told no volume: half a second at 880 Hz marks the start,
+# Three seconds at sox's own level (told no volume): half a second at 880 Hz marks the start,
 # then 440 Hz; sox writing to a pipe what it reads from one leaves the total 0.
 mkdir "$work/flac-game"
 ln -s "$program" "$work/flac-game/$(basename "$program")"

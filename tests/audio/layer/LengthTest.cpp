@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                 EncodedCase{"flac_32bit_48k_stereo", "flac", "-r 48000 -c 2 -b 32", 1, "flac -s -f {src} -o {out}", "flac -s -f -d {out} -o {ref}"},
                 EncodedCase{"flac_16bit_22k_mono_blocksize_192", "flac", "-r 22050 -c 1 -b 16", 1, "flac -s -f -b 192 {src} -o {out}", "flac -s -f -d {out} -o {ref}"},
                 EncodedCase{"flac_16bit_32k_stereo_blocksize_16384_no_total", "flac", "-r 32000 -c 2 -b 16", 2, "cat {src} | flac -s --lax -b 16384 -c - | cat > {out}", "flac -s -f -d {out} -o {ref}"},
-                EncodedCase{"flac_24bit_44k_stereo_sox_sweep_full_scale", "flac", "-r 44100 -c 2 -b 24", 30, "sox -n -r 44100 -c 2 -t flac {out} synth 30 sine 220-880", "flac -s -f -d {out} -o {ref}", Damage::None, 0, true},
+                EncodedCase{"flac_24bit_44k_stereo_sox_sweep_30s_as_typed", "flac", "-r 44100 -c 2 -b 24", 30, "sox -n -r 44100 -c 2 -t flac {out} synth 30 sine 220-880", "flac -s -f -d {out} -o {ref}", Damage::None, 0, true},
                 EncodedCase{"flac_16bit_44k_stereo_cut", "flac", "-r 44100 -c 2 -b 16", 2, "flac -s -f {src} -o {out}", "flac -s -f -F -d {out} -o {ref}", Damage::Cut},
                 EncodedCase{"flac_16bit_44k_stereo_zeros_in_middle", "flac", "-r 44100 -c 2 -b 16", 2, "flac -s -f {src} -o {out}", "flac -s -f -F -d {out} -o {ref}", Damage::JunkInMiddle, 8192},
                 // MPEG audio: CBR and VBR, MPEG 1, 2 and 2.5 rates, mono and stereo, with CRC, without the Info
