@@ -70,6 +70,14 @@ std::int64_t FramesToTheEnd(const StreamCase& c, const std::string& file) {
                                          : FramesDecodedFromPipe(bytes);
 }
 
+// The disk driver writes each block after the mixer has rendered it, and goes on writing silence once the stream
+// has ended: when its file has grown well past a block beyond its size at the stream's end, the stream's last
+// frames are in it.
+void LetTheLastFramesReachTheFile(const std::filesystem::path& output) {
+    const auto size = std::filesystem::file_size(output);
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::file_size(output) >= size + (256u << 10); }));
+}
+
 class StreamLengthTest : public LayerTest, public ::testing::WithParamInterface<StreamCase> {};
 
 // Whatever the header says of the length, or leaves out, the stream answers the frames it decodes, and its
@@ -103,6 +111,7 @@ TEST_P(StreamLengthTest, LengthIsTheFilesFramesAsPcm16AtTheChannelsOwnRate) {
     }
     EXPECT_NE(BASS_StreamFree(stream), 0);
     EXPECT_EQ(BASS_StreamGetLength(stream), 0u) << "a freed handle has no length";
+    LetTheLastFramesReachTheFile(dir_ / "output.raw");
     // Every sample of the tone is audible (an offset keeps it off zero), so the audible frames are all that was
     // played, counted one by one as the disk driver may outrun the decoder and leave gaps. MPEG's encoders add
     // near silence at both ends, and converting rates may shift an edge by a few frames.
@@ -295,6 +304,7 @@ TEST_P(EncodedLengthTest, LengthIsWhatTheFormatsOwnDecoderGivesAndAllOfItPlaysTw
         EXPECT_EQ(BASS_ChannelGetPosition(stream), length) << play;
     }
     EXPECT_NE(BASS_StreamFree(stream), 0);
+    LetTheLastFramesReachTheFile(dir / "output.raw");
     // Every frame of the tone in both plays is heard, counted one by one: the disk driver may outrun the decoder
     // and leave gaps. Lossy formats blur the tone's edges by a few milliseconds; an MPEG file without its Info
     // frame keeps the encoder's silent edges. A tone that swings through zero is counted above a lower threshold.
