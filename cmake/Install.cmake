@@ -97,7 +97,7 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The sound libraries are loaded as the game starts rather than linked, so the dependency scan cannot see them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.18), libopenmpt0 (>= 0.3), libsndfile1, libsamplerate0, libasound2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.18), libopenmpt0 (>= 0.3), libsndfile1, libmpg123-0, libvorbisfile3, libopusfile0, libflac12, libsamplerate0, libasound2")
 set(CPACK_STRIP_FILES ON)
 # The windows ask for these faces; without them the game still runs with whatever fonts the desktop has.
 # libcurl is loaded only when an internet stream is played, so the dependency scan cannot see it.

@@ -20,9 +20,9 @@ VEXTIL_LIBRARY_FUNCTIONS(VEXTIL_CHECK_ROW)
 VEXTIL_LIBRARY_VARIADIC_FUNCTIONS(VEXTIL_CHECK_ROW)
 #undef VEXTIL_CHECK_ROW
 
-constexpr std::array<const char*, kLibraryCount> kLibraryFiles = {"libSDL2-2.0.so.0", "libopenmpt.so.0",
-                                                                  "libsndfile.so.1",  "libsamplerate.so.0",
-                                                                  "libcurl.so.4",     "libasound.so.2"};
+constexpr std::array<const char*, kLibraryCount> kLibraryFiles = {
+        "libSDL2-2.0.so.0", "libopenmpt.so.0", "libsndfile.so.1",    "libmpg123.so.0", "libvorbisfile.so.3",
+        "libopusfile.so.0", "libFLAC.so.12",   "libsamplerate.so.0", "libcurl.so.4",   "libasound.so.2"};
 
 // The loaded functions; a library missing, or missing one of its functions, leaves all of its own null.
 struct Functions {

@@ -1,7 +1,8 @@
-// The shared libraries the game reaches at run time: SDL2 (sound output and pads), libopenmpt, libsndfile,
+// The shared libraries the game reaches at run time: SDL2 (sound output and pads), libopenmpt, the decoders of
+// the stream formats (libmpg123, libvorbisfile, libopusfile, libFLAC, and libsndfile for the plain containers),
 // libsamplerate, libcurl and ALSA's libasound (only to keep its messages quiet when SDL falls back to it), each
 // loaded with dlopen on its first use instead of linked, so that the program starts without mapping and setting up
-// them and the many libraries they bring in turn. The game calls their
+// them and the libraries they bring. The game calls their
 // functions as libs::name, with the libraries' own names and arguments; each call goes to the loaded library,
 // and answers as the library does when it has nothing for the caller (no device, no file) when the library, or
 // any function of it in the table, is missing. Being our own names in our own namespace, they never stand in
@@ -10,12 +11,18 @@
 
 // The library's type-checking macros would take the place of the forwarders' names.
 #define CURL_DISABLE_TYPECHECK
+#include <FLAC/stream_decoder.h>
 #include <SDL.h>
 #include <alsa/asoundlib.h>
 #include <curl/curl.h>
 #include <libopenmpt/libopenmpt.h>
+// The functions under their own names, whatever the build's file offset size: off_t is 64 bits here either way.
+#define MPG123_NO_LARGENAME
+#include <mpg123.h>
+#include <opus/opusfile.h>
 #include <samplerate.h>
 #include <sndfile.h>
+#include <vorbis/vorbisfile.h>
 
 #include <cstddef>
 #include <functional>
@@ -24,8 +31,19 @@
 
 namespace vextil::libs {
 
-enum class Library : std::size_t { Sdl, Openmpt, Sndfile, Samplerate, Curl, Asound };
-inline constexpr std::size_t kLibraryCount = 6;
+enum class Library : std::size_t {
+    Sdl,
+    Openmpt,
+    Sndfile,
+    Mpg123,
+    Vorbisfile,
+    Opusfile,
+    Flac,
+    Samplerate,
+    Curl,
+    Asound
+};
+inline constexpr std::size_t kLibraryCount = 10;
 
 // Loads the library once, from whichever thread asks first; later calls wait for that load and return at once.
 // A call into a library not loaded yet loads it first. False when it, or any function the game calls in it, is

@@ -67,6 +67,71 @@
       (sndfile, ptr, frames), 0, Free) \
     X(Sndfile, sf_count_t, sf_seek, (SNDFILE* sndfile, sf_count_t frames, int whence), (sndfile, frames, whence), -1, Free) \
     X(Sndfile, int, sf_close, (SNDFILE* sndfile), (sndfile), 0, Free) \
+    X(Mpg123, mpg123_handle*, mpg123_new, (const char* decoder, int* error), (decoder, error), nullptr, Free) \
+    X(Mpg123, void, mpg123_delete, (mpg123_handle* mh), (mh), void(), Free) \
+    X(Mpg123, int, mpg123_param2, (mpg123_handle* mh, int type, long value, double fvalue), \
+      (mh, type, value, fvalue), MPG123_ERR, Free) \
+    X(Mpg123, int, mpg123_replace_reader_handle, \
+      (mpg123_handle* mh, mpg123_ssize_t (*r_read)(void*, void*, size_t), off_t (*r_lseek)(void*, off_t, int), \
+       void (*cleanup)(void*)), \
+      (mh, r_read, r_lseek, cleanup), MPG123_ERR, Free) \
+    X(Mpg123, int, mpg123_open_handle, (mpg123_handle* mh, void* iohandle), (mh, iohandle), MPG123_ERR, Free) \
+    X(Mpg123, int, mpg123_close, (mpg123_handle* mh), (mh), MPG123_ERR, Free) \
+    X(Mpg123, int, mpg123_getformat, (mpg123_handle* mh, long* rate, int* channels, int* encoding), \
+      (mh, rate, channels, encoding), MPG123_ERR, Free) \
+    X(Mpg123, int, mpg123_format_none, (mpg123_handle* mh), (mh), MPG123_ERR, Free) \
+    X(Mpg123, int, mpg123_format, (mpg123_handle* mh, long rate, int channels, int encodings), \
+      (mh, rate, channels, encodings), MPG123_ERR, Free) \
+    X(Mpg123, int, mpg123_scan, (mpg123_handle* mh), (mh), MPG123_ERR, Free) \
+    X(Mpg123, off_t, mpg123_length, (mpg123_handle* mh), (mh), MPG123_ERR, Free) \
+    X(Mpg123, int, mpg123_read, (mpg123_handle* mh, void* outmemory, size_t outmemsize, size_t* done), \
+      (mh, outmemory, outmemsize, done), MPG123_ERR, Free) \
+    X(Mpg123, off_t, mpg123_seek, (mpg123_handle* mh, off_t sampleoff, int whence), (mh, sampleoff, whence), \
+      MPG123_ERR, Free) \
+    X(Vorbisfile, int, ov_open_callbacks, \
+      (void* datasource, OggVorbis_File* vf, const char* initial, long ibytes, ov_callbacks callbacks), \
+      (datasource, vf, initial, ibytes, callbacks), OV_EFAULT, Free) \
+    X(Vorbisfile, int, ov_clear, (OggVorbis_File* vf), (vf), 0, Free) \
+    X(Vorbisfile, long, ov_streams, (OggVorbis_File* vf), (vf), 0, Free) \
+    X(Vorbisfile, vorbis_info*, ov_info, (OggVorbis_File* vf, int link), (vf, link), nullptr, Free) \
+    X(Vorbisfile, ogg_int64_t, ov_pcm_total, (OggVorbis_File* vf, int i), (vf, i), OV_EINVAL, Free) \
+    X(Vorbisfile, long, ov_read_float, (OggVorbis_File* vf, float*** pcm_channels, int samples, int* bitstream), \
+      (vf, pcm_channels, samples, bitstream), OV_EINVAL, Free) \
+    X(Vorbisfile, int, ov_pcm_seek, (OggVorbis_File* vf, ogg_int64_t pos), (vf, pos), OV_EINVAL, Free) \
+    X(Vorbisfile, int, ov_raw_seek, (OggVorbis_File* vf, ogg_int64_t pos), (vf, pos), OV_EINVAL, Free) \
+    X(Opusfile, OggOpusFile*, op_open_callbacks, \
+      (void* stream, const OpusFileCallbacks* cb, const unsigned char* initial_data, size_t initial_bytes, \
+       int* error), \
+      (stream, cb, initial_data, initial_bytes, error), nullptr, Free) \
+    X(Opusfile, void, op_free, (OggOpusFile* of), (of), void(), Free) \
+    X(Opusfile, int, op_link_count, (const OggOpusFile* of), (of), 0, Free) \
+    X(Opusfile, const OpusHead*, op_head, (const OggOpusFile* of, int li), (of, li), nullptr, Free) \
+    X(Opusfile, ogg_int64_t, op_pcm_total, (const OggOpusFile* of, int li), (of, li), OP_EINVAL, Free) \
+    X(Opusfile, int, op_read_float, (OggOpusFile* of, float* pcm, int buf_size, int* li), (of, pcm, buf_size, li), \
+      OP_EINVAL, Free) \
+    X(Opusfile, int, op_pcm_seek, (OggOpusFile* of, ogg_int64_t pcm_offset), (of, pcm_offset), OP_EINVAL, Free) \
+    X(Flac, FLAC__StreamDecoder*, FLAC__stream_decoder_new, (void), (), nullptr, Free) \
+    X(Flac, void, FLAC__stream_decoder_delete, (FLAC__StreamDecoder* decoder), (decoder), void(), Free) \
+    X(Flac, FLAC__StreamDecoderInitStatus, FLAC__stream_decoder_init_stream, \
+      (FLAC__StreamDecoder* decoder, FLAC__StreamDecoderReadCallback read_callback, \
+       FLAC__StreamDecoderSeekCallback seek_callback, FLAC__StreamDecoderTellCallback tell_callback, \
+       FLAC__StreamDecoderLengthCallback length_callback, FLAC__StreamDecoderEofCallback eof_callback, \
+       FLAC__StreamDecoderWriteCallback write_callback, FLAC__StreamDecoderMetadataCallback metadata_callback, \
+       FLAC__StreamDecoderErrorCallback error_callback, void* client_data), \
+      (decoder, read_callback, seek_callback, tell_callback, length_callback, eof_callback, write_callback, \
+       metadata_callback, error_callback, client_data), \
+      FLAC__STREAM_DECODER_INIT_STATUS_ERROR_OPENING_FILE, Free) \
+    X(Flac, FLAC__bool, FLAC__stream_decoder_finish, (FLAC__StreamDecoder* decoder), (decoder), false, Free) \
+    X(Flac, FLAC__bool, FLAC__stream_decoder_reset, (FLAC__StreamDecoder* decoder), (decoder), false, Free) \
+    X(Flac, FLAC__StreamDecoderState, FLAC__stream_decoder_get_state, (const FLAC__StreamDecoder* decoder), \
+      (decoder), FLAC__STREAM_DECODER_UNINITIALIZED, Free) \
+    X(Flac, FLAC__bool, FLAC__stream_decoder_get_decode_position, \
+      (const FLAC__StreamDecoder* decoder, FLAC__uint64* position), (decoder, position), false, Free) \
+    X(Flac, FLAC__bool, FLAC__stream_decoder_process_single, (FLAC__StreamDecoder* decoder), (decoder), false, Free) \
+    X(Flac, FLAC__bool, FLAC__stream_decoder_process_until_end_of_metadata, (FLAC__StreamDecoder* decoder), \
+      (decoder), false, Free) \
+    X(Flac, FLAC__bool, FLAC__stream_decoder_process_until_end_of_stream, (FLAC__StreamDecoder* decoder), \
+      (decoder), false, Free) \
     X(Samplerate, SRC_STATE*, src_new, (int converter_type, int channels, int* error), \
       (converter_type, channels, error), nullptr, Free) \
     X(Samplerate, SRC_STATE*, src_delete, (SRC_STATE* state), (state), nullptr, Free) \

@@ -9,6 +9,7 @@ mode=${1:-test}
 play_packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libsdl2-dev libasound2-dev libsndfile1-dev libsamplerate0-dev libopenmpt-dev libcurl4-openssl-dev
+  libmpg123-dev libvorbis-dev libopusfile-dev libflac-dev
   fonts-comic-neue fonts-dejavu-core
 )
 test_packages=(
@@ -17,7 +18,7 @@ test_packages=(
   xvfb xdotool imagemagick x11-utils openbox wmctrl weston xwayland
   clang libclang-rt-14-dev
   dpkg-dev file lintian appstream
-  sox
+  sox flac lame vorbis-tools opus-tools
   pipewire pipewire-bin pipewire-pulse wireplumber pulseaudio pulseaudio-utils libasound2-plugins dbus
 )
 case "$mode" in

@@ -78,7 +78,8 @@ void SoundWarmUp::Run() {
     using libs::Library;
     libs::Load(Library::Openmpt);
     PreparedModule prepared = song_.empty() ? PreparedModule() : PreparedModule::Read(song_.c_str());
-    for (const Library library : {Library::Sdl, Library::Sndfile, Library::Samplerate}) {
+    for (const Library library : {Library::Sdl, Library::Sndfile, Library::Mpg123, Library::Vorbisfile,
+                                  Library::Opusfile, Library::Flac, Library::Samplerate}) {
         libs::Load(library);
     }
 

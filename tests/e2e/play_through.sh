@@ -2,8 +2,8 @@
 # The real program under a virtual X server, driven by synthetic keys and clicks and checked by screenshots:
 # the title window alone, a key brings the main window, Start begins a game, keys move and drop pieces, the
 # game ends with its message, the close picture ends the program, and the music reached the sound output. Then
-# the game again with a FLAC as its music whose STREAMINFO gives no length (as an encoder writing to a pipe leaves
-# it): the music plays without a gap to its real end, then again from its start.
+# the game again with a 24-bit FLAC as its music, at sox's own level, whose STREAMINFO gives no length (as an
+# encoder writing to a pipe leaves it): the music plays without a gap to its real end, then again from its start.
 # Usage: play_through.sh PROGRAM OUTPUT_FOLDER   (PROGRAM's folder must hold game.mus)
 set -euo pipefail
 
@@ -119,14 +119,16 @@ peak=$(head -c 4000000 "$work/audio.raw" | od -An -v -t f4 -w4 |
 step "audio output $(stat -c %s "$work/audio.raw") bytes, peak $peak"
 awk -v p="$peak" 'BEGIN{exit !(p > 0.01)}' || fail "the audio output is silent"
 
-step "a FLAC without a length as the music plays to its end, then from its start"
-# Three seconds: half a second at 880 Hz marks the start, then 440 Hz; sox writing to a pipe what it reads from
-# one leaves the total 0.
+step "a 24-bit FLAC without a length as the music plays to its end, then from its start"
+# Three seconds at sox's own level (told no volume): half a second at 880 Hz marks the start,
+# then 440 Hz; sox writing to a pipe what it reads from one leaves the total 0.
 mkdir "$work/flac-game"
 ln -s "$program" "$work/flac-game/$(basename "$program")"
-sox -n -r 44100 -c 2 -p synth 0.5 sine 880 vol 0.5 >"$work/start.sox"
-sox -n -r 44100 -c 2 -p synth 2.5 sine 440 vol 0.5 >"$work/rest.sox"
-sox "$work/start.sox" "$work/rest.sox" -t s16 - | sox -t s16 -r 44100 -c 2 - -t flac - | cat >"$work/flac-game/game.mus"
+sox -n -r 44100 -c 2 -p synth 0.5 sine 880 >"$work/start.sox"
+sox -n -r 44100 -c 2 -p synth 2.5 sine 440 >"$work/rest.sox"
+sox "$work/start.sox" "$work/rest.sox" -t s32 - | sox -t s32 -r 44100 -c 2 - -b 24 -t flac - | cat >"$work/flac-game/game.mus"
+bits=$(soxi -b "$work/flac-game/game.mus")
+[ "$bits" -eq 24 ] || fail "sox wrote a $bits-bit FLAC: the test needs 24 bits"
 # STREAMINFO's 36-bit total: the low half of byte 21 and bytes 22 to 25.
 total=$(od -An -v -t u1 -j 21 -N 5 "$work/flac-game/game.mus" | awk '{print ($1 % 16) + $2 + $3 + $4 + $5}')
 [ "$total" -eq 0 ] || fail "sox wrote the FLAC's total of samples ($total): the test needs it left out"

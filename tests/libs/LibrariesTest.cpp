@@ -12,7 +12,8 @@ using vextil::libs::Library;
 
 TEST(Libraries, EachLoadsWholeAndItsCallsReachIt) {
     for (const Library library :
-         {Library::Sdl, Library::Openmpt, Library::Sndfile, Library::Samplerate, Library::Curl, Library::Asound}) {
+         {Library::Sdl, Library::Openmpt, Library::Sndfile, Library::Mpg123, Library::Vorbisfile, Library::Opusfile,
+          Library::Flac, Library::Samplerate, Library::Curl, Library::Asound}) {
         SCOPED_TRACE(static_cast<int>(library));
         EXPECT_TRUE(vextil::libs::Load(library));
     }

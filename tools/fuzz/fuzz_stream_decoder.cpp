@@ -3,9 +3,10 @@
 // again to its end. The sizes and the steps come from the input's own bytes, read from its end backwards.
 #include "audio/real/Limits.h"
 #include "audio/real/stream/FileStream.h"
+#include "audio/real/stream/FormatChoice.h"
+#include "audio/real/stream/SndfileSource.h"
 #include "audio/real/stream/StreamBytes.h"
 #include "audio/real/stream/StreamDecoder.h"
-#include "audio/real/stream/StreamLength.h"
 #include "audio/real/stream/StreamPipeline.h"
 
 #include "libs/Libraries.h"
@@ -33,7 +34,11 @@ constexpr std::size_t kKeptFrames = 2 * kOutputRate;
 constexpr std::array<std::size_t, 8> kAsks{1, 3, 64, 441, 1024, 4096, 30000, 100000};
 
 // Encodings whose samples libsndfile reads straight from the file: a seek to the start gives the same samples again.
+// 0 for a stream another library decodes.
 bool PlainSamples(int format) {
+    if (format == 0) {
+        return false;
+    }
     switch (format & SF_FORMAT_SUBMASK) {
         case SF_FORMAT_PCM_S8:
         case SF_FORMAT_PCM_U8:
@@ -158,40 +163,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The flags come from the size, so the seeds stay plain files of their formats.
     const StreamFlags flags{(size & 1) != 0, (size & 2) != 0};
-    // The input as the layer reads a stream held in memory.
-    auto cursor = std::make_shared<ViewCursor>(std::make_shared<const StreamBytes>(data, size), StreamView{});
-    SF_INFO info{};
-    SNDFILE* file = cursor->Open(info);
-    if (file == nullptr) {
+    // The input as the layer reads a stream held in memory, through the decoder its format chooses.
+    auto source = OpenDecodedSource(std::make_shared<StreamBytes>(data, size));
+    if (!source) {
         return 0;
     }
-    auto pipeline = std::make_unique<StreamPipeline>(info.samplerate, info.channels, flags);
-    if (!pipeline->valid()) {
-        libs::sf_close(file);
-        return 0;
-    }
-    // The header's length at the channel's rate; 0 when the header gives none.
-    const std::uint64_t headerFrames = pipeline->ChannelFramesOf(KnownFrames(info));
-    const double outputPerChannelFrame = static_cast<double>(kOutputRate) / pipeline->ChannelRate();
-    auto owned = std::make_unique<StreamDecoder>(file, info.channels, std::move(pipeline), kStreamAheadFrames, false);
+    const auto* plain = dynamic_cast<const SndfileSource*>(source.get());
+    const int plainFormat = plain != nullptr ? plain->Format() : 0;
+    auto owned = std::make_unique<StreamDecoder>(std::move(source), flags, kStreamAheadFrames, false);
     StreamDecoder& decoder = *owned;
-    if (!decoder.Start()) {
+    if (!decoder.Valid() || !decoder.Start()) {
         return 0;
     }
-    FileStream stream(cursor, std::move(owned), headerFrames);
+    // The source's length at the channel's rate; 0 when it knows none.
+    const std::uint64_t lengthFrames = decoder.LengthChannelFrames();
+    const double outputPerChannelFrame = static_cast<double>(kOutputRate) / decoder.Pipeline().ChannelRate();
+    FileStream stream(std::move(owned));
 
-    // libsndfile reads no frame past the count its header gives, so with a length the stream must end within
-    // twice it and a second. A stream without one, or too long to read here, is read for a while and left.
-    const double expected = static_cast<double>(headerFrames) * outputPerChannelFrame;
-    const double frameBudget = 2 * expected + kOutputRate;
-    const bool checked = headerFrames > 0 && frameBudget <= static_cast<double>(kMostFramesRead);
-    const std::uint64_t stepBudget = checked ? static_cast<std::uint64_t>(info.frames) + 16 : kMostFramesRead;
+    // No source decodes past the length it gives, so with one the stream must end within it and a second
+    // (the rate converters' edges). A stream without one, or too long to read here, is read for a while and left.
+    const double expected = static_cast<double>(lengthFrames) * outputPerChannelFrame;
+    const double frameBudget = expected + kOutputRate;
+    const bool checked = lengthFrames > 0 && frameBudget <= static_cast<double>(kMostFramesRead);
+    const std::uint64_t stepBudget = checked ? static_cast<std::uint64_t>(frameBudget) + 16 : kMostFramesRead;
     Schedule schedule(data, size);
     Reader reader(stream, decoder, schedule, checked ? static_cast<std::uint64_t>(frameBudget) : kMostFramesRead,
                   stepBudget, checked);
 
     // Part-way, or past the end when the stream is shorter: the second is how a finished channel plays again.
-    const double span = headerFrames > 0 ? std::min(expected, static_cast<double>(kKeptFrames)) : kOutputRate;
+    const double span = lengthFrames > 0 ? std::min(expected, static_cast<double>(kKeptFrames)) : kOutputRate;
     const auto rewindAt = static_cast<std::uint64_t>(span * schedule.Next() / 255.0);
     const Pass first = reader.Read(rewindAt);
     if (!stream.Rewind()) {
@@ -203,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Pass second = reader.Read(UINT64_MAX);
 
     // Samples read straight from the file play the same again from the start.
-    if (PlainSamples(info.format)) {
+    if (PlainSamples(plainFormat)) {
         const std::size_t compared = std::min(first.kept.size(), second.kept.size());
         if ((second.ended && second.frames < first.frames) ||
             (first.ended && second.ended && second.frames != first.frames) ||

@@ -7,13 +7,9 @@
 
 namespace vextil::audio {
 
-FileStream::FileStream(std::shared_ptr<void> keepAlive, std::unique_ptr<StreamDecoder> decoder,
-                       std::uint64_t lengthChannelFrames)
-    : keepAlive_(std::move(keepAlive)), decoder_(std::move(decoder)), lengthChannelFrames_(lengthChannelFrames) {}
+FileStream::FileStream(std::unique_ptr<StreamDecoder> decoder) : decoder_(std::move(decoder)) {}
 
-FileStream::~FileStream() {
-    decoder_.reset();
-}
+FileStream::~FileStream() = default;
 
 std::uint32_t FileStream::BlockBytes() const {
     return static_cast<std::uint32_t>(decoder_->Pipeline().ChannelCount()) * 2;
@@ -24,7 +20,8 @@ std::uint32_t FileStream::BytesPerSecond() const {
 }
 
 std::uint64_t FileStream::LengthFrames() const {
-    return lengthChannelFrames_ > 0 ? lengthChannelFrames_ : decoder_->DecodedChannelFrames();
+    const std::uint64_t length = decoder_->LengthChannelFrames();
+    return length > 0 ? length : decoder_->DecodedChannelFrames();
 }
 
 std::uint64_t FileStream::LengthBytes() const {

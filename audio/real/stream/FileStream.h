@@ -11,10 +11,8 @@ namespace vextil::audio {
 
 class FileStream final : public ChannelSource {
 public:
-    // decoder has started; lengthChannelFrames is the stream's length at the channel's rate, or 0 when it could
-    // not be found. keepAlive holds what the file is read from until the decoder is gone.
-    FileStream(std::shared_ptr<void> keepAlive, std::unique_ptr<StreamDecoder> decoder,
-               std::uint64_t lengthChannelFrames);
+    // decoder has started; its source's length, when known, is the stream's.
+    explicit FileStream(std::unique_ptr<StreamDecoder> decoder);
     ~FileStream() override;
 
     std::size_t Read(float* stereo, std::size_t frames) override { return decoder_->Read(stereo, frames); }
@@ -29,9 +27,7 @@ private:
     std::uint32_t BlockBytes() const;
     std::uint64_t LengthFrames() const;
 
-    std::shared_ptr<void> keepAlive_;
-    std::unique_ptr<StreamDecoder> decoder_;  // after keepAlive_: gone before what it reads from
-    const std::uint64_t lengthChannelFrames_;
+    std::unique_ptr<StreamDecoder> decoder_;
 };
 
 }  // namespace vextil::audio

@@ -1,4 +1,5 @@
-// Opening file streams (wav, ogg, mp1/mp2/mp3, flac, ...) through libsndfile, decoded while they play.
+// Opening file streams (wav, ogg, opus, mp1/mp2/mp3, flac, ...), each through the library made for its format,
+// decoded while they play.
 #pragma once
 
 #include "audio/real/ChannelSource.h"

@@ -21,10 +21,11 @@ int ChannelRateFor(int fileRate, bool halfRate) {
 
 }  // namespace
 
-StreamPipeline::StreamPipeline(int fileRate, int fileChannels, StreamFlags flags)
+StreamPipeline::StreamPipeline(int fileRate, int fileChannels, StreamFlags flags, int nominalRate)
     : fileRate_(fileRate),
       fileChannels_(fileChannels),
-      channelRate_(ChannelRateFor(fileRate, flags.halfRate)),
+      channelRate_(
+              ChannelRateFor(nominalRate > 0 && Supported(nominalRate, 1) ? nominalRate : fileRate, flags.halfRate)),
       channelCount_(flags.mono || fileChannels == 1 ? 1 : 2),
       toChannelRate_(channelCount_,
                      Supported(fileRate, fileChannels) ? static_cast<double>(channelRate_) / fileRate : 1.0),

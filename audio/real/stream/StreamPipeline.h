@@ -16,7 +16,8 @@ struct StreamFlags {
 
 class StreamPipeline {
 public:
-    StreamPipeline(int fileRate, int fileChannels, StreamFlags flags);
+    // nominalRate: the rate the channel counts in before flags halve it, when it is not the file's (0).
+    StreamPipeline(int fileRate, int fileChannels, StreamFlags flags, int nominalRate = 0);
 
     // False for a rate or channel count no converter takes.
     bool valid() const { return valid_; }

@@ -1,8 +1,9 @@
 // Internet streams: a download, decoded on a thread of its own into a ring the mixer plays from.
 #include "audio/real/url/UrlStream.h"
 
-#include "audio/real/stream/FrameRing.h"
-#include "audio/real/url/UrlDecoder.h"
+#include "audio/real/stream/FormatChoice.h"
+#include "audio/real/stream/StreamDecoder.h"
+#include "audio/real/url/UrlBytes.h"
 #include "audio/real/url/UrlDownload.h"
 #include "libs/Libraries.h"
 
@@ -32,11 +33,19 @@ public:
     UrlStream(const std::string& url, const std::string& save, bool restrained, float bufferSeconds,
               const UrlLimits& limits)
         : download_(url, save, restrained, limits),
-          ring_(static_cast<std::size_t>(bufferSeconds * kOutputRate)),
-          decoder_(download_, ring_) {}
+          decoder_(
+                  [this]() -> std::unique_ptr<DecodedSource> {
+                      auto bytes = std::make_shared<UrlBytes>(download_);
+                      auto source = OpenDecodedSource(bytes);
+                      bytes->FormatKnown();
+                      return source;
+                  },
+                  StreamFlags{}, static_cast<std::size_t>(bufferSeconds* kOutputRate)) {
+        decoder_.Start();
+    }
     // Both threads are told at once; the decoder, which reads the download, is joined first.
     ~UrlStream() override {
-        decoder_.Cancel();
+        decoder_.RequestStop();
         download_.Cancel();
     }
     UrlStream(const UrlStream&) = delete;
@@ -45,43 +54,35 @@ public:
     // Waits until the format is known; false when it never will be.
     bool WaitOpened(std::chrono::milliseconds timeout) { return decoder_.WaitOpened(timeout); }
 
-    std::size_t Read(float* stereo, std::size_t frames) override;
-    bool Ended() const override { return decoder_.Done() && ring_.AvailableFrames() == 0; }
+    std::size_t Read(float* stereo, std::size_t frames) override { return decoder_.Read(stereo, frames); }
+    bool Ended() const override { return decoder_.Ended(); }
     std::uint64_t PositionBytes() const override;
     std::uint64_t LengthBytes() const override;
     std::uint32_t BytesPerSecond() const override {
-        return static_cast<std::uint32_t>(decoder_.ChannelRate()) * BlockBytes();
+        return static_cast<std::uint32_t>(decoder_.Pipeline().ChannelRate()) * BlockBytes();
     }
     bool Rewind() override { return false; }
 
 private:
-    std::uint32_t BlockBytes() const { return static_cast<std::uint32_t>(decoder_.ChannelCount()) * 2; }
+    std::uint32_t BlockBytes() const { return static_cast<std::uint32_t>(decoder_.Pipeline().ChannelCount()) * 2; }
 
     UrlDownload download_;
-    FrameRing ring_;
-    UrlDecoder decoder_;
-    std::atomic<std::uint64_t> consumedFrames_{0};
+    StreamDecoder decoder_;  // after download_: joined before it goes
 };
-
-std::size_t UrlStream::Read(float* stereo, std::size_t frames) {
-    const std::size_t got = ring_.Read(stereo, frames);
-    consumedFrames_ += got;
-    return got;
-}
 
 std::uint64_t UrlStream::PositionBytes() const {
     if (Ended()) {
         return decoder_.DecodedChannelFrames() * BlockBytes();
     }
     const std::uint64_t channelFrame =
-            consumedFrames_.load() * static_cast<std::uint64_t>(decoder_.ChannelRate()) / kOutputRate;
+            decoder_.TakenFrames() * static_cast<std::uint64_t>(decoder_.Pipeline().ChannelRate()) / kOutputRate;
     return std::min(channelFrame, decoder_.DecodedChannelFrames()) * BlockBytes();
 }
 
 std::uint64_t UrlStream::LengthBytes() const {
-    const std::uint64_t frames = decoder_.Done()
+    const std::uint64_t frames = decoder_.Finished()
                                          ? decoder_.DecodedChannelFrames()
-                                         : std::max(decoder_.HeaderChannelFrames(), decoder_.DecodedChannelFrames());
+                                         : std::max(decoder_.LengthChannelFrames(), decoder_.DecodedChannelFrames());
     return frames * BlockBytes();
 }
 

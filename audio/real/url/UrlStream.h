@@ -1,4 +1,4 @@
-// An http:// or ftp:// stream: downloaded on one thread (UrlDownload), decoded on another (UrlDecoder), played
+// An http:// or ftp:// stream: downloaded on one thread (UrlDownload), decoded on another (StreamDecoder), played
 // while it comes.
 #pragma once
 
@@ -11,7 +11,7 @@
 namespace vextil::audio {
 
 // Nothing for another scheme, a failed or refused connection, a download over the size bound, a format
-// libsndfile does not know, or no format known within the open time-out. save, when not empty, names a plain
+// no decoder of the layer knows, or no format known within the open time-out. save, when not empty, names a plain
 // file that receives a copy of the download ("\" is a separator); a name that is not a regular file is skipped.
 // Restrained, the download runs only a little ahead of the decoder instead of as fast as it can.
 std::unique_ptr<ChannelSource> OpenUrlStream(const std::string& url, const std::string& save, bool restrained,

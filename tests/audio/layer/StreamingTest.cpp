@@ -2,6 +2,8 @@
 // starts over, and a file of hours opens at once and plays in bounded memory. That they play whole and without
 // gaps is in the disk driver's table of PlaybackTest.cpp.
 #include "audio/real/Limits.h"
+#include "audio/real/stream/SndfileSource.h"
+#include "audio/real/stream/StreamBytes.h"
 #include "audio/real/stream/StreamDecoder.h"
 #include "tests/audio/layer/LayerFixture.h"
 
@@ -50,51 +52,38 @@ void WriteHugeWav(const std::filesystem::path& path, std::uint32_t dataBytes) {
     std::filesystem::resize_file(path, 44ull + dataBytes);
 }
 
-// A file in memory whose seeks can be refused from a given moment on, as a damaged file's can be.
-struct RefusingFile {
-    std::vector<unsigned char> bytes;
-    sf_count_t position = 0;
-    bool refuseSeeks = false;
+// A file's source whose way back can be refused from a given moment on, as a damaged file's can be.
+class RefusingSource final : public DecodedSource {
+public:
+    explicit RefusingSource(std::unique_ptr<DecodedSource> source) : source_(std::move(source)) {
+        rate_ = source_->Rate();
+        channels_ = source_->Channels();
+        lengthFrames_ = source_->LengthFrames();
+    }
+    std::size_t Read(float* interleaved, std::size_t frames) override { return source_->Read(interleaved, frames); }
+    bool Rewind() override { return !refuse && source_->Rewind(); }
 
-    static sf_count_t Length(void* user) {
-        return static_cast<sf_count_t>(static_cast<RefusingFile*>(user)->bytes.size());
-    }
-    static sf_count_t Seek(sf_count_t offset, int whence, void* user) {
-        auto* file = static_cast<RefusingFile*>(user);
-        const sf_count_t size = Length(user);
-        const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? file->position : size;
-        if (file->refuseSeeks || base + offset < 0 || base + offset > size) {
-            return -1;
-        }
-        return file->position = base + offset;
-    }
-    static sf_count_t Read(void* destination, sf_count_t count, void* user) {
-        auto* file = static_cast<RefusingFile*>(user);
-        const sf_count_t taken = std::clamp<sf_count_t>(Length(user) - file->position, 0, count);
-        std::copy_n(file->bytes.begin() + file->position, taken, static_cast<unsigned char*>(destination));
-        file->position += taken;
-        return taken;
-    }
-    static sf_count_t Tell(void* user) { return static_cast<RefusingFile*>(user)->position; }
+    bool refuse = false;
+
+private:
+    std::unique_ptr<DecodedSource> source_;
 };
 
 TEST_F(LayerTest, AStreamThatCannotGoBackPlaysOnToItsEnd) {
     constexpr std::int64_t kFrames = 44100 * 3;  // three times what is decoded ahead
-    RefusingFile memory{ReadBytes(Write("tone.wav", StreamFormat::Wav, Tone{44100, 2, kFrames, 440.0, 0.3, 0.4}))};
-    SF_VIRTUAL_IO io{RefusingFile::Length, RefusingFile::Seek, RefusingFile::Read, nullptr, RefusingFile::Tell};
-    SF_INFO info{};
-    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &memory);
-    ASSERT_NE(file, nullptr);
-    StreamDecoder decoder(file, info.channels,
-                          std::make_unique<StreamPipeline>(info.samplerate, info.channels, StreamFlags{}),
-                          kStreamAheadFrames);
+    const auto bytes = ReadBytes(Write("tone.wav", StreamFormat::Wav, Tone{44100, 2, kFrames, 440.0, 0.3, 0.4}));
+    auto plain = SndfileSource::Open(std::make_shared<StreamBytes>(bytes.data(), bytes.size()));
+    ASSERT_NE(plain, nullptr);
+    auto owned = std::make_unique<RefusingSource>(std::move(plain));
+    RefusingSource& source = *owned;
+    StreamDecoder decoder(std::move(owned), StreamFlags{}, kStreamAheadFrames);
     ASSERT_TRUE(decoder.Start());
     std::vector<float> frames(2 * 4096);
     std::int64_t taken = 0;
     while (taken < 44100 / 2) {
         taken += static_cast<std::int64_t>(decoder.Read(frames.data(), 4096));
     }
-    memory.refuseSeeks = true;
+    source.refuse = true;
     EXPECT_FALSE(decoder.Rewind());
     const bool ended = WaitUntil([&] {
         taken += static_cast<std::int64_t>(decoder.Read(frames.data(), 4096));
@@ -102,6 +91,45 @@ TEST_F(LayerTest, AStreamThatCannotGoBackPlaysOnToItsEnd) {
     });
     ASSERT_TRUE(ended) << "the stream stopped after " << taken << " frames";
     EXPECT_EQ(taken, kFrames);
+}
+
+// A source that gives more frames than the length it reports, as a damaged file's may: a tone at 44100 Hz.
+class OverlongSource final : public DecodedSource {
+public:
+    OverlongSource(std::uint64_t length, std::uint64_t gives) : gives_(gives) {
+        rate_ = 44100;
+        channels_ = 2;
+        lengthFrames_ = length;
+    }
+    std::size_t Read(float* interleaved, std::size_t frames) override {
+        const std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(frames, gives_ - given_));
+        std::fill_n(interleaved, 2 * got, 0.5f);
+        given_ += got;
+        return got;
+    }
+    bool Rewind() override {
+        given_ = 0;
+        return true;
+    }
+
+private:
+    const std::uint64_t gives_;
+    std::uint64_t given_ = 0;
+};
+
+// What a stream reports as its length is what it plays: a source that would give more ends at its length.
+TEST(StreamDecoder, AStreamEndsAtTheLengthItReports) {
+    StreamDecoder decoder(std::make_unique<OverlongSource>(30000, 90000), StreamFlags{}, kStreamAheadFrames);
+    ASSERT_TRUE(decoder.Start());
+    EXPECT_EQ(decoder.LengthChannelFrames(), 30000u);
+    std::vector<float> frames(2 * 4096);
+    std::uint64_t taken = 0;
+    const bool ended = WaitUntil([&] {
+        taken += decoder.Read(frames.data(), 4096);
+        return decoder.Ended();
+    });
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(taken, 30000u);
 }
 
 TEST_F(LayerTest, AnEndedLongStreamStartsOverFromItsFirstFrame) {
