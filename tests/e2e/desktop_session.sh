@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The real program on a desktop session inside a virtual X server, checked by the window properties the desktop
-# reads and by screenshots of what it shows. "openbox": a window manager; the game is one taskbar window, the
-# main window stays over the title window, and restoring the game from its entry gives the keys to the main
-# window. "weston": a Wayland compositor with XWayland; the game opens on XWayland by itself, the main window
-# comes up exactly over the title window, and the game-over box opens over the main window. Both end with the
+# reads, by the window manager's record of where it put the windows, and by screenshots of what it shows.
+# "openbox": a window manager, with a margin at the top of the screen that windows keep clear of; "weston": a
+# Wayland compositor with XWayland, which the game opens on by itself. On each: the windows are centred on the part
+# of the screen the desktop leaves free; the main window is mapped exactly over the title window and never shows
+# anywhere else first; the window manager offers no way to move either window, nor to minimise the game-over box,
+# which is as wide as its caption needs; the game minimises and comes back as one, whether by its minimise picture
+# or by the window manager's own minimise, the game-over box with it; the first key after the box is answered
+# reaches the main window. Where a session cannot do a check, the script says so as it runs. All end with the
 # close picture.
 # Usage: desktop_session.sh openbox|weston PROGRAM OUTPUT_FOLDER
 set -euo pipefail
@@ -17,7 +21,7 @@ case "$mode" in
   weston) session_tools="weston" ;;
   *) echo "e2e: unknown session $mode" >&2; exit 2 ;;
 esac
-for tool in Xvfb xdotool xwininfo xprop import convert awk $session_tools; do
+for tool in Xvfb xdotool xwininfo xprop xev import convert awk $session_tools; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
 done
 [ -x "$program" ] || { echo "e2e: no program at $program" >&2; exit 1; }
@@ -25,6 +29,13 @@ done
 work=$(mktemp -d)
 e2e_name="e2e $mode"
 e2e_logs=("$work/xvfb.log" "$work/openbox.log" "$work/weston.log" "$out/program.log")
+# How the session's window manager places X windows, which decides how a check learns where a window was put:
+# "x11", a manager that puts a window's frame where the window shall be before mapping it, where the X server's
+# record of the frames says it all; "weston", whose manager maps a window's frame at the corner of the X screen and
+# tells X where the compositor shows it only later, where its own log of the requests it was sent says where it
+# placed the window.
+placement=x11
+[ "$mode" = weston ] && placement=weston
 # shellcheck source=tests/support/e2e.sh
 source "$(dirname "$(readlink -f "$0")")/../support/e2e.sh"
 trap 'end_game_and_helpers; rm -rf "$work"' EXIT
@@ -39,7 +50,11 @@ step "virtual display $DISPLAY"
 # game's screen starts at offset_x, offset_y.
 game_display=$DISPLAY
 if [ "$mode" = openbox ]; then
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  # openbox's own configuration with a margin at the top, as a panel keeps: the desktop's free area is smaller
+  # than the screen.
+  sed '/<margins>/,/<\/margins>/ s|<top>0</top>|<top>60</top>|' /etc/xdg/openbox/rc.xml >"$work/openbox-rc.xml"
+  grep -q '<top>60</top>' "$work/openbox-rc.xml" || fail "could not give openbox a margin at the top"
+  openbox --sm-disable --config-file "$work/openbox-rc.xml" >"$work/openbox.log" 2>&1 &
   helpers+=($!)
   wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
   wait_for 20 wm_running || fail "openbox did not take over the display"
@@ -64,6 +79,12 @@ else
 fi
 
 on_game() { DISPLAY=$game_display "$@"; }
+# Every window the manager makes, maps and moves at the top of the game's screen, from before the game starts.
+on_game xev -root -event substructure >"$work/root-events.log" 2>&1 &
+helpers+=($!)
+# The modifier the session's window manager moves a window with when it is held over the window and dragged.
+drag_modifier=alt
+[ "$mode" = weston ] && drag_modifier=super
 window_named() { on_game xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 new_window_named() {
   on_game xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx -e "${title_id:-none}" -e "${main_id:-none}" |
@@ -98,6 +119,84 @@ point_at() {
   fail "the pointer did not reach $1,$2 on the game's screen (XWayland has it at $x,$y)"
 }
 click_at() { point_at "$1" "$2"; xdotool click 1; }
+# A drag of the pointer from one point of the game's screen to another with the button held.
+drag() { point_at "$1" "$2"; xdotool mousedown 1; point_at "$3" "$4"; xdotool mouseup 1; }
+
+# The part of the game's screen the desktop leaves free for windows, "X Y W H": the manager's work area, or the
+# whole screen where it names none.
+free_area() {
+  local area
+  area=$(on_game xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p' | tr -d ',' | awk 'NF >= 4 {print $1, $2, $3, $4}')
+  [ -n "$area" ] || area=$(on_game xwininfo -root | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print 0, 0, w, h}')
+  echo "$area"
+}
+
+# The top-level window holding window $1 on the game's screen (the manager's frame of a managed window), in hex.
+top_level_of() {
+  local w tree
+  w=$(printf '0x%x' "$1")
+  while tree=$(on_game xwininfo -id "$w" -tree 2>/dev/null); do
+    if grep -q 'Parent window id: .*(the root window)' <<<"$tree"; then echo "$w"; return 0; fi
+    w=$(awk '/Parent window id:/ {print $4; exit}' <<<"$tree")
+  done
+  return 1
+}
+# Where the X server had top-level window $1 (hex) from its first mapping to its first unmapping, one "X Y" a line:
+# its place when it was mapped, then each place it was moved to.
+mapped_places() {
+  awk -v RS= -v w="$1" '
+    !index($0, "window " w ",") {next}
+    /^(CreateNotify|ConfigureNotify)/ && match($0, /\(-?[0-9]+,-?[0-9]+\)/) {
+      p = substr($0, RSTART + 1, RLENGTH - 2); sub(",", " ", p)
+      if (mapped) print p; else last = p
+    }
+    /^MapNotify/ && !mapped {mapped = 1; print last}
+    /^UnmapNotify/ && mapped {exit}' "$work/root-events.log"
+}
+# Where weston's window manager mapped window $1, "X Y", by its log of the X requests it was sent. A window that
+# asks to be moved or resized between its making and its mapping is moved to the corner of the screen, and mapped
+# there or where it asked depending on which of the two the manager sees first: that fails here.
+mapped_at() {
+  awk -v w="$1" '
+    index($0, "XCB_CREATE_NOTIFY (window " w ",") {made = 1}
+    made && index($0, "XCB_CONFIGURE_REQUEST (window " w ")") {asked = $0; exit}
+    made && index($0, "XCB_MAP_REQUEST (window " w ",") {
+      match($0, /@ -?[0-9]+,-?[0-9]+\)/); p = substr($0, RSTART + 2, RLENGTH - 3); sub(",", " ", p); exit
+    }
+    END {
+      if (asked != "") {print "asked to be moved or resized before it was mapped: " asked; exit 1}
+      if (p == "") {print "was not made and mapped by weston'"'"'s window manager, by its log"; exit 1}
+      print p
+    }' "$work/weston.log"
+}
+# Checks that window $1 showed at "X Y" ($2, its client area's place on the game's screen) from the first frame it
+# was mapped with; prints what it found otherwise.
+first_frame_at() {
+  if [ "$placement" = weston ]; then
+    # weston shows an XWayland window where it was mapped from its first frame, and only then tells X.
+    local at
+    at=$(mapped_at "$1") || { echo "$at"; return 1; }
+    [ "$at" = "$2" ] || { echo "was mapped at ${at/ /,}, not ${2/ /,}"; return 1; }
+  else
+    local frame places now
+    frame=$(top_level_of "$1") || { echo "has no window at the top of the screen"; return 1; }
+    places=$(mapped_places "$frame" | uniq)
+    now=$(on_game xwininfo -id "$frame" | awk -F: '/Absolute upper-left X/ {x = $2} /Absolute upper-left Y/ {y = $2} END {print x + 0, y + 0}')
+    [ -n "$places" ] || { echo "was not mapped, by the X server's record"; return 1; }
+    [ "$places" = "$now" ] || { echo "was mapped at $(echo "$places" | sed 's/ /,/' | paste -sd' ' | sed 's/ / then /g') before it stayed at ${now/ /,}"; return 1; }
+    # The frame stays where it was mapped; the window in it lies where it must.
+    local x y
+    read -r x y _ _ < <(geometry "$1")
+    [ "$x $y" = "$2" ] || { echo "lies at $x,$y, not ${2/ /,}"; return 1; }
+  fi
+}
+# The window manager's own actions it offers for window $1, where it lists them (_NET_WM_ALLOWED_ACTIONS).
+allowed_actions() { on_game xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | sed -n 's/.*= //p'; }
+# X's record of where window $1 is matches "X Y" ($2); under weston X learns it after the screen shows it.
+at_place() { local x y; read -r x y _ _ < <(geometry "$1"); [ "$x $y" = "$2" ]; }
+iconic() { on_game xprop -id "$1" WM_STATE | grep -q 'window state: Iconic'; }
+viewable() { on_game xwininfo -id "$1" | grep -q 'IsViewable'; }
+
 step "starting the game"
 game_env=(SDL_AUDIODRIVER=dummy)
 [ "$mode" = weston ] && game_env+=(DISPLAY="$game_display")
@@ -107,19 +206,28 @@ game_pid=$!
 # On weston this finds the window only if the game chose XWayland by itself.
 wait_for 30 window_named "$main_title" || fail "the title window never appeared on $game_display"
 title_id=$(window_named "$main_title")
+read -r fx fy fw fh < <(free_area)
+place="$((fx + (fw - 792) / 2)) $((fy + (fh - 566) / 2))"
+step "the title window is centred on the desktop's free area $fx,$fy ${fw}x${fh}: at ${place/ /,}"
+wait_for 20 at_place "$title_id" "$place" || fail "the title window is at $(geometry "$title_id"), not at ${place/ /,}"
+# The X server's record reaches the test a moment after the window shows.
+wait_for 5 first_frame_at "$title_id" "$place" || fail "the title window $(first_frame_at "$title_id" "$place")"
 read -r tx ty tw th < <(geometry "$title_id")
 [ "$tw" -eq 792 ] && [ "$th" -eq 566 ] || fail "title window is ${tw}x${th}, not 792x566"
 step "title window at $tx,$ty"
 label_shows() { shot title; [ "$(lime_pixels title $((tx + 720)) $((ty + 544)) 65 13)" -gt 5 ]; }
 wait_for 20 label_shows || fail "the title window's \"Alpha Version\" is not on screen where the window is"
 
-step "a key brings the main window over the title window"
+step "a key brings the main window over the title window, where it shows from its first frame"
 point_at $((tx + 400)) $((ty + 300))
 xdotool key space
 wait_for 20 new_window_named "$main_title" || fail "the main window did not come up after a key"
 main_id=$(new_window_named "$main_title")
+wait_for 20 at_place "$main_id" "$tx $ty" ||
+  fail "main window at $(geometry "$main_id" | awk '{print $1 "," $2 " " $3 "x" $4}'), title window at $tx,$ty ${tw}x${th}"
+wait_for 5 first_frame_at "$main_id" "$tx $ty" || fail "the main window $(first_frame_at "$main_id" "$tx $ty")"
 read -r mx my mw mh < <(geometry "$main_id")
-[ "$mx $my $mw $mh" = "$tx $ty $tw $th" ] || fail "main window at $mx,$my ${mw}x${mh}, title window at $tx,$ty ${tw}x${th}"
+[ "$mw $mh" = "$tw $th" ] || fail "main window is ${mw}x${mh}, title window ${tw}x${th}"
 # On screen: the close picture where the main window is, and nothing left of the title window's label.
 covered() {
   shot main-window
@@ -127,6 +235,25 @@ covered() {
     awk -v b="$(brightness main-window $((mx + 760)) $((my + 8)) 20 20)" 'BEGIN{exit !(b > 0.1)}'
 }
 wait_for 20 covered || fail "the main window does not cover the title window on screen"
+
+step "the window manager offers no move for either window, and its modifier-drag leaves the main window in place"
+if [ "$placement" = weston ]; then
+  # weston's shell moves any window with Super and a drag, whatever the window asks; its XWayland window manager
+  # reads no hint that could stop it.
+  step "(not on $mode: its shell has no way for a window to refuse being moved)"
+else
+  for w in "$title_id" "$main_id"; do
+    actions=$(allowed_actions "$w")
+    [ -n "$actions" ] || fail "the window manager lists no allowed actions for window $w"
+    grep -qE '_NET_WM_ACTION_(MOVE|RESIZE)\b' <<<"$actions" && fail "the window manager offers to move window $w: $actions"
+  done
+  xdotool keydown "$drag_modifier"
+  drag $((mx + 400)) $((my + 540)) $((mx + 250)) $((my + 400))
+  xdotool keyup "$drag_modifier"
+  sleep 0.3
+  at_place "$main_id" "$tx $ty" || fail "a $drag_modifier-drag moved the main window to $(geometry "$main_id")"
+  at_place "$title_id" "$tx $ty" || fail "a $drag_modifier-drag moved the title window to $(geometry "$title_id")"
+fi
 
 if [ "$mode" = openbox ]; then
   step "the desktop lists the game once"
@@ -145,28 +272,41 @@ if [ "$mode" = openbox ]; then
   [ "$listed" = "$title_id" ] || fail "taskbar windows: '$(echo $listed)', expected the title window $title_id alone"
   xprop -id "$main_id" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
     fail "the main window is not kept off the taskbar: $(xprop -id "$main_id" _NET_WM_STATE)"
+fi
 
-  step "minimise picture, then restore from the taskbar entry"
-  click_at $((mx + 746)) $((my + 18))
-  iconic() { xprop -id "$1" WM_STATE | grep -q 'window state: Iconic'; }
-  both_iconic() { iconic "$title_id" && iconic "$main_id"; }
-  wait_for 20 both_iconic || fail "the minimise picture did not minimise both windows"
-  point_at 5 5
-  # What a taskbar does when its entry is clicked.
-  wmctrl -i -a "$title_id"
-  viewable() { xwininfo -id "$1" | grep -q 'IsViewable'; }
-  both_back() { viewable "$title_id" && viewable "$main_id"; }
-  wait_for 20 both_back || fail "restoring the taskbar entry did not bring back both windows"
-  main_active() { xprop -root _NET_ACTIVE_WINDOW | grep -qi "$(printf '0x%x' "$main_id")"; }
-  wait_for 20 main_active || fail "the main window is not the active window after restoring: $(xprop -root _NET_ACTIVE_WINDOW)"
-  wait_for 20 covered || fail "after restoring, the main window does not cover the title window"
-  # The first key goes to the main window: Enter presses Start, which has the focus.
-  xdotool key Return
+both_iconic() { iconic "$title_id" && iconic "$main_id"; }
+both_back() { viewable "$title_id" && viewable "$main_id"; }
+main_active() { on_game xprop -root _NET_ACTIVE_WINDOW | grep -qi "$(printf '0x%x' "$main_id")"; }
+# What a taskbar does when its entry is clicked; weston's manager has no taskbar and takes no such request.
+restore_from_taskbar() { on_game wmctrl -i -a "$title_id"; }
+if [ "$placement" = weston ]; then
+  # weston's XWayland window manager takes no request to minimise a window (WM_CHANGE_STATE) and offers none of
+  # its own: neither the minimise picture nor a taskbar's minimise can take the windows away there.
+  step "(not on $mode: its XWayland window manager minimises no X window)"
 else
-  click_at $((mx + 117)) $((my + 524))
+  for way in "the minimise picture" "the window manager's minimise of the title window"; do
+    step "$way, then restore from the taskbar entry"
+    if [ "$way" = "the minimise picture" ]; then
+      click_at $((mx + 746)) $((my + 18))
+    else
+      on_game xdotool windowminimize "$title_id"
+    fi
+    wait_for 20 both_iconic || fail "$way did not minimise both windows: title $(on_game xprop -id "$title_id" WM_STATE | grep state:), main $(on_game xprop -id "$main_id" WM_STATE | grep state:)"
+    point_at 5 5
+    restore_from_taskbar
+    wait_for 20 both_back || fail "restoring the taskbar entry after $way did not bring back both windows"
+    wait_for 20 main_active || fail "the main window is not the active window after restoring: $(on_game xprop -root _NET_ACTIVE_WINDOW)"
+    wait_for 20 covered || fail "after restoring, the main window does not cover the title window"
+  done
 fi
 
 step "a game starts and pieces fall"
+if [ "$placement" = weston ]; then
+  click_at $((mx + 117)) $((my + 524))
+else
+  # The first key after restoring goes to the main window: Enter presses Start, which has the focus.
+  xdotool key Return
+fi
 game_started() { shot game-started; cells game-started; occupied game-started 5 24 && row_empty game-started 23; }
 wait_for 20 game_started || fail "no empty well with its floor: the game did not start"
 point_at $((mx + 400)) $((my + 300))
@@ -181,21 +321,8 @@ box_over_main() {
   read -r bx by bw bh < <(geometry "$box_id")
   [ "$bx" -ge "$mx" ] && [ "$by" -ge "$my" ] && [ $((bx + bw)) -le $((mx + mw)) ] && [ $((by + bh)) -le $((my + mh)) ]
 }
-if [ "$mode" = weston ]; then
-  # weston's window manager opens a window where X has it at its map request, and puts a window that asks to be
-  # moved or resized before then at the corner of the screen: whether such a box opens over the main window is a
-  # race, so its log of the X requests it was sent must show none for the box between its making and its mapping.
-  before_map() {
-    awk -v w="$box_id" '
-      index($0, "XCB_CREATE_NOTIFY (window " w ",") {made = 1}
-      made && index($0, "XCB_CONFIGURE_REQUEST (window " w ")") {asked = $0; exit}
-      made && index($0, "XCB_MAP_REQUEST (window " w ",") {mapped = 1; exit}
-      END {
-        if (asked != "") {print "asked to be moved or resized before it was mapped: " asked; exit 1}
-        if (!mapped) {print "was not made and mapped by weston'"'"'s window manager, by its log"; exit 1}
-      }' "$work/weston.log"
-  }
-  seen=$(before_map) || fail "the game-over box $seen"
+if [ "$placement" = weston ]; then
+  seen=$(mapped_at "$box_id") || fail "the game-over box $seen"
   # weston shows the box where it places it without always telling X, whose idea of the box's place can stay
   # where the box was made: there the screen alone tells, so the box is looked for centred over the main window.
   read -r _ _ bw bh < <(geometry "$box_id")
@@ -211,10 +338,56 @@ step "game-over box ${bw}x${bh} at $bx,$by"
 box_shows() { shot game-over; awk -v s="$(light_grey_share game-over "$bx" "$by" "$bw" "$bh")" 'BEGIN{exit !(s > 1 / 3)}'; }
 wait_for 20 box_shows ||
   fail "the game-over box is not on screen over the main window: $(light_grey_share game-over "$bx" "$by" "$bw" "$bh") of its place is light grey"
+
+step "the game-over box is as wide as its caption needs"
+# The caption as a title bar sets it (a bold face, a little larger than a dialog's text), and room for three of
+# the bar's buttons or its icon beside it.
+caption=$(on_game xprop -id "$box_id" _NET_WM_NAME | sed -n 's/.*= "\(.*\)"$/\1/p')
+[ -n "$caption" ] || fail "the game-over box has no caption"
+caption_px=$(convert -font DejaVu-Sans-Bold -pointsize 10 -density 96 label:"$caption" -format '%w' info:)
+needed=$((caption_px + 3 * 22))
+[ "$bw" -ge "$needed" ] || fail "the game-over box is $bw px wide; its caption \"$caption\" needs $needed px"
+
+if [ "$placement" = weston ]; then
+  step "(not on $mode: its XWayland window manager minimises no X window, so nothing takes the box away)"
+else
+  step "the game-over box cannot be minimised alone, and goes and comes back with the game"
+  # A manager that honours the box's hints refuses; openbox minimises any window it frames, and the box comes
+  # back at once. Either way it is on screen again, with the game's windows.
+  on_game xdotool windowminimize "$box_id"
+  box_iconic() { iconic "$box_id"; }
+  wait_for 2 box_iconic || true
+  box_normal() { viewable "$box_id" && ! iconic "$box_id" && both_back; }
+  wait_for 20 box_normal ||
+    fail "minimising the game-over box alone took it away: box $(on_game xprop -id "$box_id" WM_STATE | grep state:)"
+  on_game xdotool windowminimize "$title_id"
+  box_away() { both_iconic && ! viewable "$box_id"; }
+  wait_for 20 box_away || fail "minimising the game left the game-over box on screen"
+  point_at 5 5
+  restore_from_taskbar
+  box_back() { both_back && viewable "$box_id"; }
+  wait_for 20 box_back || fail "restoring the game did not bring back the game-over box"
+  wait_for 20 box_shows ||
+    fail "the game-over box is not on screen over the main window after restoring: $(light_grey_share game-over "$bx" "$by" "$bw" "$bh") of its place is light grey"
+fi
 point_at $((bx + bw / 2)) $((by + bh / 2))
 xdotool key Return
 box_gone() { ! box_up; }
 wait_for 20 box_gone || fail "the game-over message did not close"
+
+if [ "$placement" = weston ]; then
+  # weston keeps its keyboard on the closed box until the box has faded out, and lets no X client move it: the
+  # first key then is lost, and nothing the game can ask changes that.
+  step "(not on $mode: its shell gives the keyboard back only once the closed box has faded)"
+else
+  step "the first key after the box reaches the main window: Start, which has the focus"
+  # As a player would, a moment after the box has gone.
+  sleep 0.5
+  point_at $((mx + 400)) $((my + 300))
+  xdotool key space
+  started_again() { shot started-again; cells started-again; occupied started-again 5 24 && row_empty started-again 23; }
+  wait_for 10 started_again || fail "the first key after the game-over box did not start a new game"
+fi
 
 step "the close picture ends the program"
 click_at $((mx + 770)) $((my + 18))
