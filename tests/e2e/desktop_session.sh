@@ -5,8 +5,9 @@
 # over the main window, and the close picture ends the game. The desktops, each started by its function in
 # tests/support/desktop_sessions.sh: "openbox", a window manager; "weston", a Wayland compositor with XWayland;
 # "mutter_wayland", GNOME's compositor on Wayland with XWayland; "mutter_x11", GNOME's window manager on X11;
-# "kwin_x11", KDE's window manager on X11. The game opens on XWayland by itself where there is one.
-# Usage: desktop_session.sh openbox|weston|mutter_wayland|mutter_x11|kwin_x11 PROGRAM OUTPUT_FOLDER
+# "kwin_x11", KDE's window manager on X11; "kwin_wayland", KDE's compositor on Wayland with XWayland. The game
+# opens on XWayland by itself where there is one.
+# Usage: desktop_session.sh openbox|weston|mutter_wayland|mutter_x11|kwin_x11|kwin_wayland PROGRAM OUTPUT_FOLDER
 set -euo pipefail
 
 mode=$1

@@ -25,14 +25,15 @@ need_tools() {
 }
 
 # A private folder the desktop keeps its sockets and state in, and a private home for its settings, so that
-# nothing it writes meets another desktop running on the same machine.
+# nothing it writes meets another desktop running on the same machine. The desktop is started through
+# "${private_home[@]}", an env command rather than a function, so that the process id the script keeps for it
+# is the desktop's own.
 private_session_folders() {
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -m 0700 "$XDG_RUNTIME_DIR"
   mkdir -p "$work/home/config" "$work/home/cache" "$work/home/data"
-}
-in_private_home() {
-  env XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache" XDG_DATA_HOME="$work/home/data" "$@"
+  private_home=(env XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache"
+    XDG_DATA_HOME="$work/home/data")
 }
 
 # A session message bus of the test's own, which GNOME's and KDE's window managers need; the address is
@@ -108,7 +109,7 @@ start_session_mutter_wayland() {
   desktop=mutter
   private_session_folders
   start_session_bus
-  MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 in_private_home \
+  "${private_home[@]}" MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 \
     mutter --nested --wayland --wayland-display=wayland-vextil >"$work/mutter.log" 2>&1 &
   helpers+=($!)
   e2e_logs+=("$work/mutter.log")
@@ -138,7 +139,7 @@ start_session_mutter_x11() {
   lists_windows=yes
   private_session_folders
   start_session_bus
-  in_private_home mutter --x11 --replace >"$work/mutter.log" 2>&1 &
+  "${private_home[@]}" mutter --x11 --replace >"$work/mutter.log" 2>&1 &
   helpers+=($!)
   e2e_logs+=("$work/mutter.log")
   wait_for 30 wm_on "$DISPLAY" || fail "mutter did not take over the display"
@@ -154,9 +155,47 @@ start_session_kwin_x11() {
   lists_windows=yes
   private_session_folders
   start_session_bus
-  in_private_home kwin_x11 --replace >"$work/kwin.log" 2>&1 &
+  "${private_home[@]}" kwin_x11 --replace >"$work/kwin.log" 2>&1 &
   helpers+=($!)
   e2e_logs+=("$work/kwin.log")
   wait_for 30 wm_on "$DISPLAY" || fail "kwin_x11 did not take over the display"
   step "kwin_x11 manages $DISPLAY"
+}
+
+# KDE's compositor on Wayland, nested: kwin_wayland shows its 1024 x 768 output in a window of the virtual X
+# server and runs XWayland, which it names to nobody but its children: the display is read off the XWayland it
+# started. The game chooses XWayland by itself.
+start_session_kwin_wayland() {
+  need_tools kwin_wayland dbus-daemon Xwayland
+  start_xvfb 1280x800
+  desktop=kwin
+  private_session_folders
+  start_session_bus
+  # Debian gives kwin_wayland the capability to raise its own limits and priority, and a container whose
+  # bounding set lacks that capability refuses to run it at all. A copy without the capability is the same
+  # compositor; it keeps the name, since KWin's own Qt platform loads only into a program of that name.
+  local kwin
+  kwin=$(command -v kwin_wayland)
+  if ! "$kwin" --version >/dev/null 2>&1; then
+    mkdir -p "$work/bin"
+    cp "$kwin" "$work/bin/kwin_wayland"
+    kwin=$work/bin/kwin_wayland
+    "$kwin" --version >/dev/null 2>&1 || fail "kwin_wayland does not run, not even as a copy without its capability"
+    step "kwin_wayland refused to run with its file capability; running a copy without it"
+  fi
+  "${private_home[@]}" "$kwin" --x11-display "$DISPLAY" --socket wayland-vextil --xwayland --width 1024 --height 768 \
+    >"$work/kwin.log" 2>&1 &
+  local kwin_pid=$!
+  helpers+=("$kwin_pid")
+  e2e_logs+=("$work/kwin.log")
+  export WAYLAND_DISPLAY=wayland-vextil
+  xwayland_display() { ps -o args= --ppid "$kwin_pid" | awk '$1 ~ /Xwayland$/ {print $2; exit}' | grep '^:[0-9]*$'; }
+  wait_for 30 xwayland_display || fail "kwin_wayland started no XWayland"
+  game_display=$(xwayland_display)
+  game_env=(DISPLAY="$game_display")
+  wait_for 30 outer_window_place '"KDE Wayland Compositor' || fail "kwin_wayland's output window did not appear"
+  read -r offset_x offset_y < <(outer_window_place '"KDE Wayland Compositor')
+  wait_for 60 wm_on "$game_display" || fail "kwin_wayland does not manage the windows of XWayland on $game_display"
+  lists_windows=yes
+  step "kwin_wayland at $offset_x,$offset_y of $DISPLAY, XWayland $game_display, Wayland $WAYLAND_DISPLAY"
 }
