@@ -63,34 +63,52 @@ void TApplication::Terminate() {
     }
 }
 
+std::vector<QPointer<QWidget>> TApplication::Windows() const {
+    std::vector<QPointer<QWidget>> windows = forms_;
+    // A modal box goes and comes back with the program: left alone on screen or minimised alone, it would hold the
+    // game while nothing of it can be answered.
+    if (QWidget* const modal = QApplication::activeModalWidget(); modal != nullptr && modal->isWindow()) {
+        windows.emplace_back(modal);
+    }
+    return windows;
+}
+
 void TApplication::Minimize() {
+    if (minimizing_) {
+        return;
+    }
+    minimizing_ = true;
     // Collected first: minimising one window must not change which others are taken along.
-    std::vector<QWidget*> visible;
-    for (const QPointer<QWidget>& form : forms_) {
-        if (form && form->isVisible() && !form->isMinimized()) {
-            visible.push_back(form);
+    std::vector<QPointer<QWidget>> visible;
+    for (const QPointer<QWidget>& window : Windows()) {
+        if (window && window->isVisible() && !window->isMinimized()) {
+            visible.push_back(window);
         }
     }
-    for (QWidget* form : visible) {
-        form->showMinimized();
+    for (const QPointer<QWidget>& window : visible) {
+        if (window) {
+            window->showMinimized();
+        }
     }
+    minimizing_ = false;
 }
 
 void TApplication::RestoreTogether(const QWidget& restored) {
-    if (restoring_) {
+    if (restoring_ || minimizing_) {
         return;
     }
     restoring_ = true;
-    const std::vector<QPointer<QWidget>> others = forms_;
-    for (const QPointer<QWidget>& form : others) {
-        if (form && form != &restored && form->isVisible() && form->isMinimized()) {
-            form->showNormal();
+    const std::vector<QPointer<QWidget>> windows = Windows();
+    for (const QPointer<QWidget>& window : windows) {
+        if (window && window != &restored && window->isVisible() && window->isMinimized()) {
+            window->showNormal();
         }
     }
-    // Back in their stacking order: the main window over the title window, whichever came back first.
-    for (const QPointer<QWidget>& form : others) {
-        if (form && form->isVisible()) {
-            form->raise();
+    // Back in their stacking order: the main window over the title window, whichever came back first, and a modal
+    // box over both.
+    for (const QPointer<QWidget>& window : windows) {
+        if (window && window->isVisible()) {
+            window->raise();
         }
     }
     restoring_ = false;
@@ -102,6 +120,10 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event) {
         const auto* form = static_cast<QWidget*>(watched);
         if ((change->oldState() & Qt::WindowMinimized) && !form->isMinimized()) {
             RestoreTogether(*form);
+        } else if (!(change->oldState() & Qt::WindowMinimized) && form->isMinimized() && !restoring_) {
+            // The window manager's own minimise (a taskbar's, say) takes the one window it was asked for: with
+            // the main window left over the title window, nothing on screen would change.
+            Minimize();
         }
         return false;
     }

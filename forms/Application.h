@@ -38,8 +38,9 @@ public:
     void Terminate();
     bool Terminated() const { return terminated_; }
 
-    // Minimises every visible window of the program. Restoring any one window of the program from its
-    // minimised state restores the others that are minimised too, whoever minimised them.
+    // Minimises every visible window of the program, the open modal box too. Whoever minimises one of the windows
+    // added (the window manager, say) minimises them all, and restoring any one of them from its minimised state
+    // restores the others that are minimised too, the modal box last, over them.
     void Minimize();
 
 signals:
@@ -49,6 +50,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The windows added and the open modal box, if any.
+    std::vector<QPointer<QWidget>> Windows() const;
     void RestoreTogether(const QWidget& restored);
 
     QString title_;
@@ -57,4 +60,5 @@ private:
     bool terminated_ = false;
     bool deliveringClose_ = false;
     bool restoring_ = false;
+    bool minimizing_ = false;
 };

@@ -1,4 +1,4 @@
-// _NET_WM_STATE hints on the game's X windows.
+// _NET_WM_STATE and Motif hints on the game's X windows.
 #include "forms/DesktopHints.h"
 
 #include <QGuiApplication>
@@ -58,6 +58,41 @@ void KeepOffTaskbar(QWidget& window) {
     }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(atoms.size()), atoms.data());
+    xcb_flush(connection);
+}
+
+void OfferOnly(QWidget& window, const ManagerFunctions functions) {
+    xcb_connection_t* const connection = X11Connection();
+    if (connection == nullptr || !window.isWindow()) {
+        return;
+    }
+    // The Motif layout: flags, functions, decorations, input mode, status.
+    constexpr uint32_t kHintsFunctions = 1U << 0;
+    constexpr uint32_t kHintsDecorations = 1U << 1;
+    constexpr uint32_t kFunctionMove = 1U << 2;
+    constexpr uint32_t kFunctionMinimize = 1U << 3;
+    constexpr uint32_t kFunctionClose = 1U << 5;
+    constexpr uint32_t kDecorationAll = 1U << 0;
+    constexpr uint32_t kDecorationMinimize = 1U << 5;
+    constexpr uint32_t kDecorationMaximize = 1U << 6;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t motif = Atom(connection, "_MOTIF_WM_HINTS");
+    if (motif == XCB_ATOM_NONE) {
+        return;
+    }
+    uint32_t hints[5] = {0, 0, 0, 0, 0};
+    xcb_get_property_reply_t* const reply =
+            xcb_get_property_reply(connection, xcb_get_property(connection, 0, id, motif, motif, 0, 5), nullptr);
+    if (reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) >= int{sizeof hints}) {
+        std::copy_n(static_cast<const uint32_t*>(xcb_get_property_value(reply)), 5, hints);
+    }
+    std::free(reply);
+    hints[0] |= kHintsFunctions;
+    hints[1] = kFunctionClose | (functions.move ? kFunctionMove : 0U) | (functions.minimize ? kFunctionMinimize : 0U);
+    if ((hints[0] & kHintsDecorations) != 0 && (hints[2] & kDecorationAll) == 0) {
+        hints[2] &= ~(kDecorationMaximize | (functions.minimize ? 0U : kDecorationMinimize));
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, motif, motif, 32, 5, hints);
     xcb_flush(connection);
 }
 

@@ -12,6 +12,18 @@ void KeepOffTaskbar(QWidget& window);
 // Whether the windows are on an X server (XWayland included).
 bool OnX11();
 
+// Which of the window manager's own functions a window offers the player, besides closing it.
+struct ManagerFunctions {
+    bool move = false;
+    bool minimize = false;
+};
+
+// Tells the window manager, on X11, to offer only these functions (and close) for a window, and to draw no
+// minimise or maximise button where it offers neither: the window's Motif hints, which Qt writes with moving and
+// resizing always allowed. Keeps the decorations Qt asked for otherwise. Creates the native window; call it before
+// every show, as Qt writes the hints anew whenever it sets the window's flags. Does nothing on other window systems.
+void OfferOnly(QWidget& window, ManagerFunctions functions);
+
 // Makes a dialog transient for the program's window group instead of for its parent window, on X11: a window
 // manager keeps it over the game's windows all the same, and one that places a window transient for another by
 // itself (weston's, for XWayland) leaves it where the program puts it. Creates the native window; call it before

@@ -14,6 +14,7 @@
 #include "assets/Pictures.h"
 #include "assets/sprites.h"
 #include "forms/Canvas.h"
+#include "forms/DesktopHints.h"
 #include "forms/ImageComponent.h"
 #include "forms/VirtualKeys.h"
 #include "rules/Random.h"
@@ -229,6 +230,13 @@ bool Ttitlefrm::event(QEvent* event) {
         });
     }
     return handled;
+}
+
+void Ttitlefrm::setVisible(const bool visible) {
+    if (visible && !isVisible()) {
+        OfferOnly(*this, {.move = false, .minimize = true});
+    }
+    QWidget::setVisible(visible);
 }
 
 void Ttitlefrm::showEvent(QShowEvent* event) {

@@ -27,11 +27,14 @@ inline QFont WindowFont() {
     return font;
 }
 
-// Moves window so that a window of the game's size lies centred on the primary screen; without a screen it
-// stays where it is.
+// Moves window so that a window of the game's size lies centred on the part of the primary screen the desktop
+// leaves free for windows (clear of its panels), or on the whole screen where it does not fit in that part;
+// without a screen it stays where it is.
 inline void CentreOnScreen(QWidget& window) {
     if (const QScreen* const screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->geometry();
+        const QRect free = screen->availableGeometry();
+        const bool fits = free.width() >= kWindowWidthPx && free.height() >= kWindowHeightPx;
+        const QRect desktop = fits ? free : screen->geometry();
         window.move(desktop.x() + (desktop.width() - kWindowWidthPx) / 2,
                     desktop.y() + (desktop.height() - kWindowHeightPx) / 2);
     }
