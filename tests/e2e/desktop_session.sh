@@ -1,119 +1,85 @@
 #!/usr/bin/env bash
 # The real program on a desktop session inside a virtual X server, checked by the window properties the desktop
-# reads, by the window manager's record of where it put the windows, and by screenshots of what it shows.
-# "openbox": a window manager, with a margin at the top of the screen that windows keep clear of; "weston": a
-# Wayland compositor with XWayland, which the game opens on by itself. On each: the windows are centred on the part
-# of the screen the desktop leaves free; the main window is mapped exactly over the title window and never shows
-# anywhere else first; the window manager offers no way to move either window, nor to minimise the game-over box,
-# which is as wide as its caption needs; the game minimises and comes back as one, whether by its minimise picture
-# or by the window manager's own minimise, the game-over box with it; the first key after the box is answered
-# reaches the main window. Where a session cannot do a check, the script says so as it runs. All end with the
-# close picture.
-# Usage: desktop_session.sh openbox|weston PROGRAM OUTPUT_FOLDER
+# reads, by the X server's or the window manager's record of where the windows were put, and by screenshots of
+# what it shows. On each desktop: the windows are centred on the part of the screen the desktop leaves free; the
+# main window is mapped exactly over the title window and never shows anywhere else first; the game is one taskbar
+# window; the window manager offers no way to move either window, and its modifier-drag leaves them in place; the
+# game minimises and comes back as one, by its minimise picture or by the window manager's own minimise, and
+# restoring it gives the keys to the main window; the game-over box opens over the main window, as wide as its
+# caption needs, cannot be minimised alone, and goes and comes back with the game; the first key after the box is
+# answered reaches the main window; the close picture ends the game. Where a desktop cannot do a check, the
+# script says so as it runs. The desktops, each started by its function in tests/support/desktop_sessions.sh:
+# "openbox", a window manager; "weston", a Wayland compositor with XWayland; "mutter_wayland", GNOME's compositor
+# on Wayland with XWayland; "mutter_x11", GNOME's window manager on X11; "kwin_x11", KDE's window manager on X11;
+# "kwin_wayland", KDE's compositor on Wayland with XWayland. The game opens on XWayland by itself where there is one.
+# Usage: desktop_session.sh openbox|weston|mutter_wayland|mutter_x11|kwin_x11|kwin_wayland PROGRAM OUTPUT_FOLDER
 set -euo pipefail
 
 mode=$1
 program=$(readlink -f "$2")
 out=$(mkdir -p "$3" && readlink -f "$3")/$mode
 mkdir -p "$out"
-case "$mode" in
-  openbox) session_tools="openbox wmctrl" ;;
-  weston) session_tools="weston" ;;
-  *) echo "e2e: unknown session $mode" >&2; exit 2 ;;
-esac
-for tool in Xvfb xdotool xwininfo xprop xev import convert awk $session_tools; do
-  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
-done
-[ -x "$program" ] || { echo "e2e: no program at $program" >&2; exit 1; }
-
+support=$(dirname "$(readlink -f "$0")")/../support
 work=$(mktemp -d)
 e2e_name="e2e $mode"
-e2e_logs=("$work/xvfb.log" "$work/openbox.log" "$work/weston.log" "$out/program.log")
-# How the session's window manager places X windows, which decides how a check learns where a window was put:
-# "x11", a manager that puts a window's frame where the window shall be before mapping it, where the X server's
-# record of the frames says it all; "weston", whose manager maps a window's frame at the corner of the X screen and
-# tells X where the compositor shows it only later, where its own log of the requests it was sent says where it
-# placed the window.
-placement=x11
-[ "$mode" = weston ] && placement=weston
+e2e_logs=("$work/xvfb.log" "$out/program.log")
 # shellcheck source=tests/support/e2e.sh
-source "$(dirname "$(readlink -f "$0")")/../support/e2e.sh"
+source "$support/e2e.sh"
+# shellcheck source=tests/support/desktop_sessions.sh
+source "$support/desktop_sessions.sh"
 trap 'end_game_and_helpers; rm -rf "$work"' EXIT
+declare -F "start_session_$mode" >/dev/null || { echo "e2e: unknown session $mode" >&2; exit 2; }
+need_tools Xvfb xdotool xwininfo xprop xev import convert awk
+[ -x "$program" ] || fail "no program at $program"
 
-# Under weston, room beside its 1024 x 768 window, for the pointer to leave it and come back.
-screen_size=1024x768
-[ "$mode" = weston ] && screen_size=1280x800
-start_xvfb "$screen_size"
-step "virtual display $DISPLAY"
-
-# The game's windows live on game_display; input and screenshots go through the outer display, where the
+# The game's windows live on game_display; input and screenshots go through the virtual X server, where the
 # game's screen starts at offset_x, offset_y.
-game_display=$DISPLAY
-if [ "$mode" = openbox ]; then
-  # openbox's own configuration with a margin at the top, as a panel keeps: the desktop's free area is smaller
-  # than the screen.
-  sed '/<margins>/,/<\/margins>/ s|<top>0</top>|<top>60</top>|' /etc/xdg/openbox/rc.xml >"$work/openbox-rc.xml"
-  grep -q '<top>60</top>' "$work/openbox-rc.xml" || fail "could not give openbox a margin at the top"
-  openbox --sm-disable --config-file "$work/openbox-rc.xml" >"$work/openbox.log" 2>&1 &
-  helpers+=($!)
-  wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-  wait_for 20 wm_running || fail "openbox did not take over the display"
-  step "openbox manages $DISPLAY"
-else
-  export XDG_RUNTIME_DIR="$work/runtime"
-  mkdir -m 0700 "$XDG_RUNTIME_DIR"
-  weston --backend=x11-backend.so --xwayland --use-pixman --width=1024 --height=768 --socket=wayland-vextil \
-    --log="$work/weston.log" --logger-scopes=log,xwm-wm-x11 &
-  helpers+=($!)
-  export WAYLAND_DISPLAY=wayland-vextil
-  xwayland_named() { grep -q 'xserver listening on display' "$work/weston.log"; }
-  wait_for 30 xwayland_named || fail "weston did not name its XWayland display"
-  game_display=$(grep -o 'xserver listening on display :[0-9]*' "$work/weston.log" | head -n1 | awk '{print $NF}')
-  output_window() { xwininfo -root -tree | awk '/"Weston Compositor/ {print $1; exit}' | grep .; }
-  wait_for 30 output_window || fail "weston's output window did not appear"
-  read -r offset_x offset_y < <(xwininfo -id "$(output_window)" |
-                                awk -F: '/Absolute upper-left X/{x=$2} /Absolute upper-left Y/{y=$2} END{print x + 0, y + 0}')
-  # The first client of the XWayland display starts its server.
-  wait_for 60 env DISPLAY="$game_display" xwininfo -root || fail "XWayland on $game_display does not answer"
-  step "weston at $offset_x,$offset_y of $DISPLAY, XWayland $game_display, Wayland $WAYLAND_DISPLAY"
-fi
+"start_session_$mode"
 
 on_game() { DISPLAY=$game_display "$@"; }
 # Every window the manager makes, maps and moves at the top of the game's screen, from before the game starts.
 on_game xev -root -event substructure >"$work/root-events.log" 2>&1 &
 helpers+=($!)
-# The modifier the session's window manager moves a window with when it is held over the window and dragged.
-drag_modifier=alt
-[ "$mode" = weston ] && drag_modifier=super
+# How the desktop's window manager places X windows, which decides how a check learns where a window was put:
+# "x11", a manager that puts a window's frame where the window shall be before mapping it, where the X server's
+# record of the frames says it all; "weston", whose manager maps a window's frame at the corner of the X screen and
+# tells X where the compositor shows it only later, where its own log of the requests it was sent says where it
+# placed the window.
+placement=x11
+[ "$desktop" = weston ] && placement=weston
+# The modifier the desktop's window manager moves a window with when it is held over the window and dragged.
+case "$desktop" in
+  weston | mutter) drag_modifier=super ;;
+  *) drag_modifier=alt ;;
+esac
 window_named() { on_game xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 new_window_named() {
   on_game xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx -e "${title_id:-none}" -e "${main_id:-none}" |
     head -n1
 }
-geometry() { # prints "X Y W H" of a window on the game's screen
+geometry() { # prints "X Y W H" of a window's inside on the game's screen
   local x y w h
-  read -r x y w h < <(on_game xdotool getwindowgeometry --shell "$1" |
-    awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}')
-  if [ "$mode" = weston ]; then
-    # weston draws an XWayland window 32 pixels up and left of where X has it: the margin its frames keep
-    # for their shadow (seen in screenshots of the centred title window).
-    x=$((x - 32)); y=$((y - 32))
-  fi
+  # xwininfo's absolute place, not xdotool's: xdotool adds a framed window's place in its frame twice, so that
+  # a box under mutter's title bar read lower than it shows by the bar's height, and every window under weston
+  # (whose frames keep a 32-pixel margin for their shadow) 32 pixels right of and below where it shows.
+  read -r x y w h < <(on_game xwininfo -id "$1" |
+    awk -F: '/Absolute upper-left X/{x=$2} /Absolute upper-left Y/{y=$2} /Width/{w=$2} /Height/{h=$2}
+             END{print x + 0, y + 0, w + 0, h + 0}')
   echo "$x $y $w $h"
 }
 # Input at a point of the game's screen.
 point_at() {
   xdotool mousemove $((offset_x + $1)) $((offset_y + $2))
-  [ "$mode" = weston ] || return 0
-  # weston's window on the outer display does not always pass a move on to its seat (the pointer can end at the
-  # edge of its screen), so the move is made again until XWayland has the pointer where it was sent. What is
-  # tested is where the game's windows are and how they answer.
+  [ "$confirm_pointer" = yes ] || return 0
+  # A nested desktop's window on the outer display does not always pass a move on to its seat (the pointer can
+  # end at the edge of its screen), so the move is made again until the game's display has the pointer where it
+  # was sent. What is tested is where the game's windows are and how they answer.
   local x y
   for _ in $(seq 50); do
     read -r x y < <(on_game xdotool getmouselocation --shell | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}')
     [ "$x" -eq "$1" ] && [ "$y" -eq "$2" ] && return 0
     sleep 0.1
-    # Out of weston's window and back in, which it always notices.
+    # Out of the desktop's window and back in, which it always notices.
     xdotool mousemove 1270 790 sleep 0.05 mousemove $((offset_x + $1)) $((offset_y + $2))
   done
   fail "the pointer did not reach $1,$2 on the game's screen (XWayland has it at $x,$y)"
@@ -198,12 +164,11 @@ iconic() { on_game xprop -id "$1" WM_STATE | grep -q 'window state: Iconic'; }
 viewable() { on_game xwininfo -id "$1" | grep -q 'IsViewable'; }
 
 step "starting the game"
-game_env=(SDL_AUDIODRIVER=dummy)
-[ "$mode" = weston ] && game_env+=(DISPLAY="$game_display")
+game_env+=(SDL_AUDIODRIVER=dummy)
 (cd "$(dirname "$program")" && exec env -u QT_QPA_PLATFORM "${game_env[@]}" "$program") >"$out/program.log" 2>&1 &
 game_pid=$!
 
-# On weston this finds the window only if the game chose XWayland by itself.
+# On a Wayland desktop this finds the window only if the game chose XWayland by itself.
 wait_for 30 window_named "$main_title" || fail "the title window never appeared on $game_display"
 title_id=$(window_named "$main_title")
 read -r fx fy fw fh < <(free_area)
@@ -237,7 +202,7 @@ covered() {
 wait_for 20 covered || fail "the main window does not cover the title window on screen"
 
 step "the window manager offers no move for either window, and its modifier-drag leaves the main window in place"
-if [ "$placement" = weston ]; then
+if [ "$desktop" = weston ]; then
   # weston's shell moves any window with Super and a drag, whatever the window asks; its XWayland window manager
   # reads no hint that could stop it.
   step "(not on $mode: its shell has no way for a window to refuse being moved)"
@@ -255,23 +220,23 @@ else
   at_place "$title_id" "$tx $ty" || fail "a $drag_modifier-drag moved the title window to $(geometry "$title_id")"
 fi
 
-if [ "$mode" = openbox ]; then
+if [ "$lists_windows" = yes ]; then
   step "the desktop lists the game once"
-  client_list() { xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'; }
+  client_list() { on_game xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'; }
   taskbar_windows() { # the program's managed windows that a taskbar lists: not skip-taskbar, not transient
     for w in $(client_list); do
-      xprop -id "$w" _NET_WM_PID | grep -q "= $game_pid\$" || continue
-      xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR && continue
-      xprop -id "$w" WM_TRANSIENT_FOR | grep -q 'window id' && continue
+      on_game xprop -id "$w" _NET_WM_PID | grep -q "= $game_pid\$" || continue
+      on_game xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR && continue
+      on_game xprop -id "$w" WM_TRANSIENT_FOR | grep -q 'window id' && continue
       printf '%d\n' "$w"
     done
   }
   managed() { client_list | grep -c . | grep -qv '^0$'; }
-  wait_for 10 managed || fail "openbox lists no windows"
+  wait_for 10 managed || fail "the window manager lists no windows"
   listed=$(taskbar_windows)
   [ "$listed" = "$title_id" ] || fail "taskbar windows: '$(echo $listed)', expected the title window $title_id alone"
-  xprop -id "$main_id" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
-    fail "the main window is not kept off the taskbar: $(xprop -id "$main_id" _NET_WM_STATE)"
+  on_game xprop -id "$main_id" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+    fail "the main window is not kept off the taskbar: $(on_game xprop -id "$main_id" _NET_WM_STATE)"
 fi
 
 both_iconic() { iconic "$title_id" && iconic "$main_id"; }
@@ -279,7 +244,7 @@ both_back() { viewable "$title_id" && viewable "$main_id"; }
 main_active() { on_game xprop -root _NET_ACTIVE_WINDOW | grep -qi "$(printf '0x%x' "$main_id")"; }
 # What a taskbar does when its entry is clicked; weston's manager has no taskbar and takes no such request.
 restore_from_taskbar() { on_game wmctrl -i -a "$title_id"; }
-if [ "$placement" = weston ]; then
+if [ "$lists_windows" != yes ]; then
   # weston's XWayland window manager takes no request to minimise a window (WM_CHANGE_STATE) and offers none of
   # its own: neither the minimise picture nor a taskbar's minimise can take the windows away there.
   step "(not on $mode: its XWayland window manager minimises no X window)"
@@ -301,7 +266,7 @@ else
 fi
 
 step "a game starts and pieces fall"
-if [ "$placement" = weston ]; then
+if [ "$lists_windows" != yes ]; then
   click_at $((mx + 117)) $((my + 524))
 else
   # The first key after restoring goes to the main window: Enter presses Start, which has the focus.
@@ -348,7 +313,7 @@ caption_px=$(convert -font DejaVu-Sans-Bold -pointsize 10 -density 96 label:"$ca
 needed=$((caption_px + 3 * 22))
 [ "$bw" -ge "$needed" ] || fail "the game-over box is $bw px wide; its caption \"$caption\" needs $needed px"
 
-if [ "$placement" = weston ]; then
+if [ "$lists_windows" != yes ]; then
   step "(not on $mode: its XWayland window manager minimises no X window, so nothing takes the box away)"
 else
   step "the game-over box cannot be minimised alone, and goes and comes back with the game"
@@ -375,7 +340,7 @@ xdotool key Return
 box_gone() { ! box_up; }
 wait_for 20 box_gone || fail "the game-over message did not close"
 
-if [ "$placement" = weston ]; then
+if [ "$desktop" = weston ]; then
   # weston keeps its keyboard on the closed box until the box has faded out, and lets no X client move it: the
   # first key then is lost, and nothing the game can ask changes that.
   step "(not on $mode: its shell gives the keyboard back only once the closed box has faded)"
