@@ -250,7 +250,7 @@ if [ "$lists_windows" = yes ]; then
 fi
 
 both_iconic() { iconic "$title_id" && iconic "$main_id"; }
-both_back() { viewable "$title_id" && viewable "$main_id"; }
+both_back() { viewable "$title_id" && viewable "$main_id" && ! iconic "$title_id" && ! iconic "$main_id"; }
 main_active() { on_game xprop -root _NET_ACTIVE_WINDOW | grep -qi "$(printf '0x%x' "$main_id")"; }
 # What a taskbar does when its entry is clicked; weston's manager has no taskbar and takes no such request.
 restore_from_taskbar() { on_game wmctrl -i -a "$title_id"; }
@@ -330,11 +330,12 @@ else
   # A manager that honours the box's hints refuses; one that minimises any window it frames minimises the box
   # and the game comes back at once with it (kwin), or takes the whole game along (openbox, which minimises the
   # windows a box belongs to with it). Never is the box away with the game's windows on screen.
-  box_state() { echo "box $(on_game xprop -id "$box_id" WM_STATE | grep -o 'state: [A-Za-z]*'), title $(on_game xprop -id "$title_id" WM_STATE | grep -o 'state: [A-Za-z]*'), main $(viewable "$main_id" && echo viewable || echo away)"; }
+  box_state() { echo "box $(on_game xprop -id "$box_id" WM_STATE | grep -o 'state: [A-Za-z]*'), title $(on_game xprop -id "$title_id" WM_STATE | grep -o 'state: [A-Za-z]*'), main $(on_game xprop -id "$main_id" WM_STATE | grep -o 'state: [A-Za-z]*')"; }
   on_game xdotool windowminimize "$box_id"
   box_iconic() { iconic "$box_id"; }
   wait_for 2 box_iconic || true
-  box_away() { both_iconic && ! viewable "$box_id"; }
+  # Iconic, and not on screen: a compositing manager (mutter) may keep a minimised window mapped and not draw it.
+  box_away() { both_iconic && iconic "$box_id" && ! box_shows; }
   box_normal() { viewable "$box_id" && ! iconic "$box_id" && both_back; }
   box_settled() { box_normal || box_away; }
   wait_for 20 box_settled || fail "minimising the game-over box took it away alone: $(box_state)"
@@ -345,11 +346,10 @@ else
     wait_for 20 box_normal || fail "restoring the game did not bring back the game-over box: $(box_state)"
   fi
   on_game xdotool windowminimize "$title_id"
-  wait_for 20 box_away || fail "minimising the game left the game-over box on screen"
+  wait_for 20 box_away || fail "minimising the game left the game-over box on screen: $(box_state)"
   point_at 5 5
   restore_from_taskbar
-  box_back() { both_back && viewable "$box_id"; }
-  wait_for 20 box_back || fail "restoring the game did not bring back the game-over box"
+  wait_for 20 box_normal || fail "restoring the game did not bring back the game-over box: $(box_state)"
   wait_for 20 box_shows ||
     fail "the game-over box is not on screen over the main window after restoring: $(light_grey_share game-over "$bx" "$by" "$bw" "$bh") of its place is light grey"
 fi
