@@ -108,15 +108,18 @@ top_level_of() {
   return 1
 }
 # Where the X server had top-level window $1 (hex) from its first mapping to its first unmapping, one "X Y" a line:
-# its place when it was mapped, then each place it was moved to.
+# its place when it was mapped, then each place it was moved to. A frame of 1 x 1 pixel, the size X gives a
+# window that has none yet, shows nothing of the window in it: kwin maps its frame so at 0,0 and gives it its
+# place and size only then, and the window shows first where the frame is given its size.
 mapped_places() {
   awk -v RS= -v w="$1" '
     !index($0, "window " w ",") {next}
     /^(CreateNotify|ConfigureNotify)/ && match($0, /\(-?[0-9]+,-?[0-9]+\)/) {
       p = substr($0, RSTART + 1, RLENGTH - 2); sub(",", " ", p)
-      if (mapped) print p; else last = p
+      unsized = $0 ~ /width 1, height 1[^0-9]/
+      if (mapped && !unsized) print p; else last = p
     }
-    /^MapNotify/ && !mapped {mapped = 1; print last}
+    /^MapNotify/ && !mapped {mapped = 1; if (!unsized) print last}
     /^UnmapNotify/ && mapped {exit}' "$work/root-events.log"
 }
 # Where weston's window manager mapped window $1, "X Y", by its log of the X requests it was sent. A window that
