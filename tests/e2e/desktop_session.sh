@@ -48,11 +48,6 @@ helpers+=($!)
 # placed the window.
 placement=x11
 [ "$desktop" = weston ] && placement=weston
-# The modifier the desktop's window manager moves a window with when it is held over the window and dragged.
-case "$desktop" in
-  weston | mutter) drag_modifier=super ;;
-  *) drag_modifier=alt ;;
-esac
 window_named() { on_game xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 new_window_named() {
   on_game xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx -e "${title_id:-none}" -e "${main_id:-none}" |

@@ -7,6 +7,8 @@
 #   game_env        what the game's environment adds to the script's (the display, a Wayland socket, X auth)
 #   offset_x, offset_y  where the game's screen starts on the virtual X server, whose screenshots are read
 #   confirm_pointer yes when a pointer move on the virtual X server may not reach the game's display
+#   drag_modifier   the key the window manager moves a window with when it is held over the window and dragged
+#                   (xdotool's name; tried by hand on each desktop with a plain X window)
 #   lists_windows   yes when the desktop's window manager keeps the X client list and active window a taskbar
 #                   reads (_NET_CLIENT_LIST, _NET_ACTIVE_WINDOW) and minimises and raises windows for it
 # and adds its logs to e2e_logs. Adding a desktop is one function here and its name in tests/e2e/CMakeLists.txt.
@@ -16,6 +18,7 @@ game_display=""
 game_env=()
 confirm_pointer=no
 lists_windows=no
+drag_modifier=alt
 
 need_tools() {
   local tool
@@ -66,6 +69,7 @@ start_session_openbox() {
   need_tools openbox wmctrl
   start_xvfb 1024x768
   desktop=openbox
+  drag_modifier=alt
   game_display=$DISPLAY
   lists_windows=yes
   # openbox's own configuration with a margin at the top, as a panel keeps: the desktop's free area is smaller
@@ -85,6 +89,7 @@ start_session_weston() {
   need_tools weston
   start_xvfb 1280x800
   desktop=weston
+  drag_modifier=super
   private_session_folders
   weston --backend=x11-backend.so --xwayland --use-pixman --width=1024 --height=768 --socket=wayland-vextil \
     --log="$work/weston.log" --logger-scopes=log,xwm-wm-x11 &
@@ -111,6 +116,7 @@ start_session_mutter_wayland() {
   need_tools mutter dbus-daemon Xwayland
   start_xvfb 1280x800
   desktop=mutter
+  drag_modifier=super
   private_session_folders
   start_session_bus
   "${private_home[@]}" MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 \
@@ -139,6 +145,7 @@ start_session_mutter_x11() {
   need_tools mutter dbus-daemon
   start_xvfb 1024x768
   desktop=mutter
+  drag_modifier=super
   game_display=$DISPLAY
   lists_windows=yes
   private_session_folders
@@ -155,6 +162,8 @@ start_session_kwin_x11() {
   need_tools kwin_x11 dbus-daemon
   start_xvfb 1024x768
   desktop=kwin
+  # kwin's default here is Meta, not Alt: an Alt-drag moves no window at all.
+  drag_modifier=super
   game_display=$DISPLAY
   lists_windows=yes
   private_session_folders
@@ -173,6 +182,7 @@ start_session_kwin_wayland() {
   need_tools kwin_wayland dbus-daemon Xwayland
   start_xvfb 1280x800
   desktop=kwin
+  drag_modifier=super
   private_session_folders
   start_session_bus
   # Debian gives kwin_wayland the capability to raise its own limits and priority, and a container whose
