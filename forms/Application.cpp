@@ -1,11 +1,15 @@
 // The application object: principal window, message loop, title, icon and minimising together.
 #include "forms/Application.h"
 
+#include "forms/DesktopHints.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QThread>
 #include <QWindowStateChangeEvent>
+
+#include <algorithm>
 
 TApplication::TApplication(QObject* parent) : QObject(parent) {
     // Only the principal window's close ends the program, whatever else is still on screen or not.
@@ -74,7 +78,8 @@ std::vector<QPointer<QWidget>> TApplication::Windows() const {
 }
 
 void TApplication::Minimize() {
-    if (minimizing_) {
+    // Where the window manager minimises nothing, asking would only leave Qt taking the windows for minimised.
+    if (minimizing_ || !WindowManagerMinimizes()) {
         return;
     }
     minimizing_ = true;
@@ -83,6 +88,14 @@ void TApplication::Minimize() {
     for (const QPointer<QWidget>& window : Windows()) {
         if (window && window->isVisible() && !window->isMinimized()) {
             visible.push_back(window);
+        }
+    }
+    for (const QPointer<QWidget>& window : visible) {
+        const bool added = std::find(forms_.begin(), forms_.end(), window) != forms_.end();
+        if (window && mainForm_ && window != mainForm_ && added) {
+            // Some managers will not minimise a window kept off the taskbar, nor a modal box (mutter), but all
+            // hide a window with the one it belongs to, and a modal box with the window it belongs to in turn.
+            KeepWithOwner(*window, *mainForm_);
         }
     }
     for (const QPointer<QWidget>& window : visible) {

@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -109,4 +110,70 @@ void PlaceDialogItself(QWidget& dialog) {
     if (QWindow* const window = dialog.windowHandle()) {
         window->setTransientParent(nullptr);
     }
+}
+
+bool WindowManagerMinimizes() {
+    xcb_connection_t* const connection = X11Connection();
+    if (connection == nullptr) {
+        return true;
+    }
+    const xcb_atom_t supported = Atom(connection, "_NET_SUPPORTED");
+    const xcb_atom_t hidden = Atom(connection, "_NET_WM_STATE_HIDDEN");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    bool minimizes = false;
+    xcb_get_property_reply_t* const reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+    if (reply != nullptr && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* const values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const auto count = static_cast<std::size_t>(xcb_get_property_value_length(reply)) / sizeof(xcb_atom_t);
+        minimizes = hidden != XCB_ATOM_NONE && std::find(values, values + count, hidden) != values + count;
+    }
+    std::free(reply);
+    return minimizes;
+}
+
+void KeepWithOwner(QWidget& window, QWidget& owner) {
+    xcb_connection_t* const connection = X11Connection();
+    if (connection == nullptr || !window.isWindow() || !owner.isWindow()) {
+        return;
+    }
+    const auto ownerId = static_cast<xcb_window_t>(owner.winId());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
+                        XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &ownerId);
+    xcb_flush(connection);
+}
+
+bool UnderWestonWindowManager() {
+    xcb_connection_t* const connection = X11Connection();
+    if (connection == nullptr) {
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const auto readProperty = [connection](xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+        std::string value;
+        xcb_get_property_reply_t* const reply = xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, window, property, type, 0, 256), nullptr);
+        if (reply != nullptr && reply->type == type) {
+            value.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                         static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+        }
+        std::free(reply);
+        return value;
+    };
+    const std::string check = readProperty(root, Atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (check.size() != sizeof(xcb_window_t)) {
+        return false;
+    }
+    xcb_window_t manager = XCB_WINDOW_NONE;
+    std::copy_n(check.data(), sizeof manager, reinterpret_cast<char*>(&manager));
+    const std::string name = readProperty(manager, Atom(connection, "_NET_WM_NAME"), Atom(connection, "UTF8_STRING"));
+    return name.rfind("Weston", 0) == 0;
+}
+
+void ShowNormalAgain(QWidget& window) {
+    if (xcb_connection_t* const connection = X11Connection(); connection != nullptr && window.isWindow()) {
+        xcb_map_window(connection, static_cast<xcb_window_t>(window.winId()));
+        xcb_flush(connection);
+    }
+    window.showNormal();
 }

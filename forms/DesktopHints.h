@@ -29,3 +29,22 @@ void OfferOnly(QWidget& window, ManagerFunctions functions);
 // itself (weston's, for XWayland) leaves it where the program puts it. Creates the native window; call it before
 // the dialog is shown. Does nothing on other window systems.
 void PlaceDialogItself(QWidget& dialog);
+
+// Whether the window manager is weston's for XWayland, which unlike the others places a window transient for a
+// shown one by itself, wherever the window asks to be, and ignores a mapped window's requests to move: on X11, by
+// the name the manager gives its check window (_NET_SUPPORTING_WM_CHECK). False on other window systems.
+bool UnderWestonWindowManager();
+
+// Whether the window manager minimises windows: on X11, one that says it keeps windows hidden
+// (_NET_WM_STATE_HIDDEN in its _NET_SUPPORTED); weston's manager for XWayland does not, and ignores a request to
+// minimise. Taken as so on other window systems.
+bool WindowManagerMinimizes();
+
+// Makes window transient for owner on X11 (WM_TRANSIENT_FOR), so that a window manager hides and shows it with
+// owner, minimised or not, even one that will not minimise window itself. Both must have native windows; does
+// nothing on other window systems.
+void KeepWithOwner(QWidget& window, QWidget& owner);
+
+// Brings a window the window manager has minimised back to the screen: on X11 by mapping it, as ICCCM asks a
+// client to (Qt, which did not minimise it, takes it for shown and would ask nothing), then through Qt.
+void ShowNormalAgain(QWidget& window);

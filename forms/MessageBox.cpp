@@ -74,7 +74,7 @@ protected:
             QTimer::singleShot(0, &box_, [box = &box_] {
                 const QWidget* const parent = box->parentWidget() != nullptr ? box->parentWidget()->window() : nullptr;
                 if (box->isVisible() && box->isMinimized() && (parent == nullptr || !parent->isMinimized())) {
-                    box->showNormal();
+                    ShowNormalAgain(*box);
                     box->raise();
                     box->activateWindow();
                 }
@@ -116,7 +116,11 @@ void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text
         // mapping it. weston also places a window transient for a shown one by itself.
         box.resize(shown.geometry.size());
         box.move(shown.geometry.topLeft());
-        PlaceDialogItself(box);
+        // Every other manager places a box transient for its window over that window (mutter over its upper
+        // part, whatever place the box asks for), and one transient for the program's group anywhere.
+        if (UnderWestonWindowManager()) {
+            PlaceDialogItself(box);
+        }
         // The platform's own message box cannot be minimised apart from its program: a modal box minimised alone
         // leaves the game waiting for an answer nobody can see.
         OfferOnly(box, {.move = true, .minimize = false});

@@ -247,6 +247,11 @@ void Ttitlefrm::showEvent(QShowEvent* event) {
     }
 }
 
+void Ttitlefrm::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    PutBackWhenMoved(*this, *event);
+}
+
 void Ttitlefrm::keyPressEvent(QKeyEvent* event) {
     FormKeyDown(VirtualKeyFromQt(*event));
     event->accept();

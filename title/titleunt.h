@@ -61,6 +61,7 @@ protected:
     // window passes the activation on, so the keys reach the window the player sees.
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -4,10 +4,14 @@
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QRect>
 #include <QScreen>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+
+#include "forms/DesktopHints.h"
 
 // The game's name: the application's title, the windows' caption and the message boxes' caption.
 inline constexpr char kGameName[] = "Torvane Mardle Vextil";
@@ -37,5 +41,18 @@ inline void CentreOnScreen(QWidget& window) {
         const QRect desktop = fits ? free : screen->geometry();
         window.move(desktop.x() + (desktop.width() - kWindowWidthPx) / 2,
                     desktop.y() + (desktop.height() - kWindowHeightPx) / 2);
+    }
+}
+
+// For a window's moveEvent: puts the window back in the centre once the window manager has moved it. The windows
+// offer no move, but a manager may move them all the same with its modifier-drag (kwin does, whatever the hints
+// say), which would leave the main window off the title window. weston's manager is not asked: it ignores moves.
+inline void PutBackWhenMoved(QWidget& window, const QMoveEvent& event) {
+    if (event.spontaneous() && window.isVisible() && !UnderWestonWindowManager()) {
+        QTimer::singleShot(0, &window, [&window] {
+            if (window.isVisible()) {
+                CentreOnScreen(window);
+            }
+        });
     }
 }

@@ -298,6 +298,11 @@ void TForm1::setVisible(bool visible) {
     QWidget::setVisible(visible);
 }
 
+void TForm1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    PutBackWhenMoved(*this, *event);
+}
+
 void TForm1::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);

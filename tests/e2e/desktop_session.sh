@@ -27,7 +27,8 @@ e2e_logs=("$work/xvfb.log" "$out/program.log")
 source "$support/e2e.sh"
 # shellcheck source=tests/support/desktop_sessions.sh
 source "$support/desktop_sessions.sh"
-trap 'end_game_and_helpers; rm -rf "$work"' EXIT
+# The records the checks read stay beside the screenshots.
+trap 'end_game_and_helpers; cp "$work"/root-events.log "$work"/weston.log "$out"/ 2>/dev/null || true; rm -rf "$work"' EXIT
 declare -F "start_session_$mode" >/dev/null || { echo "e2e: unknown session $mode" >&2; exit 2; }
 need_tools Xvfb xdotool xwininfo xprop xev import convert awk
 [ -x "$program" ] || fail "no program at $program"
@@ -102,19 +103,16 @@ top_level_of() {
   done
   return 1
 }
-# Where the X server had top-level window $1 (hex) from its first mapping to its first unmapping, one "X Y" a line:
-# its place when it was mapped, then each place it was moved to. A frame of 1 x 1 pixel, the size X gives a
-# window that has none yet, shows nothing of the window in it: kwin maps its frame so at 0,0 and gives it its
-# place and size only then, and the window shows first where the frame is given its size.
+# Where the X server had top-level window $1 (hex) from its first mapping to its first unmapping, one "X Y W H" a
+# line: its place and size when it was mapped, then each change after.
 mapped_places() {
   awk -v RS= -v w="$1" '
     !index($0, "window " w ",") {next}
-    /^(CreateNotify|ConfigureNotify)/ && match($0, /\(-?[0-9]+,-?[0-9]+\)/) {
-      p = substr($0, RSTART + 1, RLENGTH - 2); sub(",", " ", p)
-      unsized = $0 ~ /width 1, height 1[^0-9]/
-      if (mapped && !unsized) print p; else last = p
+    /^(CreateNotify|ConfigureNotify)/ && match($0, /\(-?[0-9]+,-?[0-9]+\), width [0-9]+, height [0-9]+/) {
+      p = substr($0, RSTART + 1, RLENGTH - 1); gsub(/[,)]|width |height /, " ", p); $0 = p; p = $1 " " $2 " " $3 " " $4
+      if (mapped) print p; else last = p
     }
-    /^MapNotify/ && !mapped {mapped = 1; if (!unsized) print last}
+    /^MapNotify/ && !mapped {mapped = 1; print last}
     /^UnmapNotify/ && mapped {exit}' "$work/root-events.log"
 }
 # Where weston's window manager mapped window $1, "X Y", by its log of the X requests it was sent. A window that
@@ -142,9 +140,11 @@ first_frame_at() {
     at=$(mapped_at "$1") || { echo "$at"; return 1; }
     [ "$at" = "$2" ] || { echo "was mapped at ${at/ /,}, not ${2/ /,}"; return 1; }
   else
-    local frame places now
+    local frame places now w h
     frame=$(top_level_of "$1") || { echo "has no window at the top of the screen"; return 1; }
-    places=$(mapped_places "$frame" | uniq)
+    read -r _ _ w h < <(geometry "$1")
+    # A frame shows the window once it is big enough to hold it: a manager may map its frame before sizing it.
+    places=$(mapped_places "$frame" | awk -v w="$w" -v h="$h" '$3 >= w && $4 >= h {print $1, $2}' | uniq)
     now=$(on_game xwininfo -id "$frame" | awk -F: '/Absolute upper-left X/ {x = $2} /Absolute upper-left Y/ {y = $2} END {print x + 0, y + 0}')
     [ -n "$places" ] || { echo "was not mapped, by the X server's record"; return 1; }
     [ "$places" = "$now" ] || { echo "was mapped at $(echo "$places" | sed 's/ /,/' | paste -sd' ' | sed 's/ / then /g') before it stayed at ${now/ /,}"; return 1; }
@@ -205,17 +205,24 @@ if [ "$desktop" = weston ]; then
   # reads no hint that could stop it.
   step "(not on $mode: its shell has no way for a window to refuse being moved)"
 else
-  for w in "$title_id" "$main_id"; do
-    actions=$(allowed_actions "$w")
-    [ -n "$actions" ] || fail "the window manager lists no allowed actions for window $w"
-    grep -qE '_NET_WM_ACTION_(MOVE|RESIZE)\b' <<<"$actions" && fail "the window manager offers to move window $w: $actions"
-  done
+  if [ "$desktop" = kwin ]; then
+    # kwin reads a window's Motif functions only when the window says nothing of the newer hints, as Qt's always
+    # do: it offers the move whatever the game asks, and only the drag below tells.
+    step "(not on $mode: it offers every window a move; only a drag tells)"
+  else
+    for w in "$title_id" "$main_id"; do
+      actions=$(allowed_actions "$w")
+      [ -n "$actions" ] || fail "the window manager lists no allowed actions for window $w"
+      grep -qE '_NET_WM_ACTION_(MOVE|RESIZE)\b' <<<"$actions" && fail "the window manager offers to move window $w: $actions"
+    done
+  fi
   xdotool keydown "$drag_modifier"
   drag $((mx + 400)) $((my + 540)) $((mx + 250)) $((my + 400))
   xdotool keyup "$drag_modifier"
-  sleep 0.3
-  at_place "$main_id" "$tx $ty" || fail "a $drag_modifier-drag moved the main window to $(geometry "$main_id")"
-  at_place "$title_id" "$tx $ty" || fail "a $drag_modifier-drag moved the title window to $(geometry "$title_id")"
+  # A manager that moves the window anyway moves it at once; the game puts it back.
+  sleep 0.5
+  wait_for 5 at_place "$main_id" "$tx $ty" || fail "a $drag_modifier-drag moved the main window to $(geometry "$main_id")"
+  wait_for 5 at_place "$title_id" "$tx $ty" || fail "a $drag_modifier-drag moved the title window to $(geometry "$title_id")"
 fi
 
 if [ "$lists_windows" = yes ]; then
@@ -238,7 +245,7 @@ if [ "$lists_windows" = yes ]; then
 fi
 
 both_iconic() { iconic "$title_id" && iconic "$main_id"; }
-both_back() { viewable "$title_id" && viewable "$main_id"; }
+both_back() { viewable "$title_id" && viewable "$main_id" && ! iconic "$title_id" && ! iconic "$main_id"; }
 main_active() { on_game xprop -root _NET_ACTIVE_WINDOW | grep -qi "$(printf '0x%x' "$main_id")"; }
 # What a taskbar does when its entry is clicked; weston's manager has no taskbar and takes no such request.
 restore_from_taskbar() { on_game wmctrl -i -a "$title_id"; }
@@ -315,21 +322,29 @@ if [ "$lists_windows" != yes ]; then
   step "(not on $mode: its XWayland window manager minimises no X window, so nothing takes the box away)"
 else
   step "the game-over box cannot be minimised alone, and goes and comes back with the game"
-  # A manager that honours the box's hints refuses; openbox minimises any window it frames, and the box comes
-  # back at once. Either way it is on screen again, with the game's windows.
+  # A manager that honours the box's hints refuses; one that minimises any window it frames minimises the box
+  # and the game comes back at once with it (kwin), or takes the whole game along (openbox, which minimises the
+  # windows a box belongs to with it). Never is the box away with the game's windows on screen.
+  box_state() { echo "box $(on_game xprop -id "$box_id" WM_STATE | grep -o 'state: [A-Za-z]*'), title $(on_game xprop -id "$title_id" WM_STATE | grep -o 'state: [A-Za-z]*'), main $(on_game xprop -id "$main_id" WM_STATE | grep -o 'state: [A-Za-z]*')"; }
   on_game xdotool windowminimize "$box_id"
   box_iconic() { iconic "$box_id"; }
   wait_for 2 box_iconic || true
+  # Iconic, and not on screen: a compositing manager (mutter) may keep a minimised window mapped and not draw it.
+  box_away() { both_iconic && iconic "$box_id" && ! box_shows; }
   box_normal() { viewable "$box_id" && ! iconic "$box_id" && both_back; }
-  wait_for 20 box_normal ||
-    fail "minimising the game-over box alone took it away: box $(on_game xprop -id "$box_id" WM_STATE | grep state:)"
+  box_settled() { box_normal || box_away; }
+  wait_for 20 box_settled || fail "minimising the game-over box took it away alone: $(box_state)"
+  if box_away; then
+    step "the game went with the box; back from the taskbar entry"
+    point_at 5 5
+    restore_from_taskbar
+    wait_for 20 box_normal || fail "restoring the game did not bring back the game-over box: $(box_state)"
+  fi
   on_game xdotool windowminimize "$title_id"
-  box_away() { both_iconic && ! viewable "$box_id"; }
-  wait_for 20 box_away || fail "minimising the game left the game-over box on screen"
+  wait_for 20 box_away || fail "minimising the game left the game-over box on screen: $(box_state)"
   point_at 5 5
   restore_from_taskbar
-  box_back() { both_back && viewable "$box_id"; }
-  wait_for 20 box_back || fail "restoring the game did not bring back the game-over box"
+  wait_for 20 box_normal || fail "restoring the game did not bring back the game-over box: $(box_state)"
   wait_for 20 box_shows ||
     fail "the game-over box is not on screen over the main window after restoring: $(light_grey_share game-over "$bx" "$by" "$bw" "$bh") of its place is light grey"
 fi
