@@ -39,8 +39,15 @@ need_tools Xvfb xdotool xwininfo xprop xev import convert awk
 
 on_game() { DISPLAY=$game_display "$@"; }
 # Every window the manager makes, maps and moves at the top of the game's screen, from before the game starts.
-on_game xev -root -event substructure >"$work/root-events.log" 2>&1 &
+on_game xev -root -event substructure -event property >"$work/root-events.log" 2>&1 &
 helpers+=($!)
+# xev says nothing when it starts to listen, and the game's first window could be mapped before then: a mark set
+# on the root window until xev reports it shows that it listens.
+xev_listens() {
+  on_game xprop -root -f _VEXTIL_E2E_MARK 8s -set _VEXTIL_E2E_MARK listening
+  grep -q _VEXTIL_E2E_MARK "$work/root-events.log"
+}
+wait_for 20 xev_listens || fail "xev reports no events of the game's screen"
 # How the desktop's window manager places X windows, which decides how a check learns where a window was put:
 # "x11", a manager that puts a window's frame where the window shall be before mapping it, where the X server's
 # record of the frames says it all; "weston", whose manager maps a window's frame at the corner of the X screen and
