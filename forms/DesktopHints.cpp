@@ -177,3 +177,31 @@ void ShowNormalAgain(QWidget& window) {
     }
     window.showNormal();
 }
+
+std::optional<QPoint> PlaceOnX11(QWidget& window) {
+    xcb_connection_t* const connection = X11Connection();
+    if (connection == nullptr || !window.isWindow()) {
+        return std::nullopt;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_translate_coordinates_reply_t* const reply = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, static_cast<xcb_window_t>(window.winId()), root, 0, 0),
+            nullptr);
+    std::optional<QPoint> place;
+    if (reply != nullptr) {
+        place = QPoint(reply->dst_x, reply->dst_y);
+    }
+    std::free(reply);
+    return place;
+}
+
+void AskToBeAt(QWidget& window, const QPoint place) {
+    xcb_connection_t* const connection = X11Connection();
+    if (connection == nullptr || !window.isWindow()) {
+        return;
+    }
+    const uint32_t values[] = {static_cast<uint32_t>(place.x()), static_cast<uint32_t>(place.y())};
+    xcb_configure_window(connection, static_cast<xcb_window_t>(window.winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(connection);
+}

@@ -1,6 +1,10 @@
 // Hints for the desktop about the game's windows, where its window system takes them.
 #pragma once
 
+#include <QPoint>
+
+#include <optional>
+
 class QWidget;
 
 // Keeps a top-level window out of the desktop's taskbar and pager, so the game shows there once, through its
@@ -48,3 +52,11 @@ void KeepWithOwner(QWidget& window, QWidget& owner);
 // Brings a window the window manager has minimised back to the screen: on X11 by mapping it, as ICCCM asks a
 // client to (Qt, which did not minimise it, takes it for shown and would ask nothing), then through Qt.
 void ShowNormalAgain(QWidget& window);
+
+// Where the window's top left is on the screen by the X server, which a window manager may have kept from where Qt
+// last asked for it (Qt takes a window to be where it asked). Null on other window systems.
+std::optional<QPoint> PlaceOnX11(QWidget& window);
+
+// Asks the window manager, on X11, to put the window's top left at place, even where Qt takes it to be there
+// already and so would ask nothing. Does nothing on other window systems.
+void AskToBeAt(QWidget& window, QPoint place);

@@ -88,8 +88,18 @@ point_at() {
   fail "the pointer did not reach $1,$2 on the game's screen (XWayland has it at $x,$y)"
 }
 click_at() { point_at "$1" "$2"; xdotool click 1; }
-# A drag of the pointer from one point of the game's screen to another with the button held.
-drag() { point_at "$1" "$2"; xdotool mousedown 1; point_at "$3" "$4"; xdotool mouseup 1; }
+# A drag of the pointer from one point of the game's screen to another with the button held, in steps as a hand
+# moves it: a window manager may take a single jump for no drag at all.
+drag() {
+  local i
+  point_at "$1" "$2"
+  xdotool mousedown 1
+  for i in 1 2 3 4 5; do
+    point_at $(($1 + ($3 - $1) * i / 5)) $(($2 + ($4 - $2) * i / 5))
+    sleep 0.05
+  done
+  xdotool mouseup 1
+}
 
 # The part of the game's screen the desktop leaves free for windows, "X Y W H": the manager's work area, or the
 # whole screen where it names none.
@@ -228,8 +238,8 @@ else
   xdotool keyup "$drag_modifier"
   # A manager that moves the window anyway moves it at once; the game puts it back.
   sleep 0.5
-  wait_for 5 at_place "$main_id" "$tx $ty" || fail "a $drag_modifier-drag moved the main window to $(geometry "$main_id")"
-  wait_for 5 at_place "$title_id" "$tx $ty" || fail "a $drag_modifier-drag moved the title window to $(geometry "$title_id")"
+  wait_for 5 at_place "$main_id" "$tx $ty" || fail "a drag with $drag_modifier held moved the main window to $(geometry "$main_id")"
+  wait_for 5 at_place "$title_id" "$tx $ty" || fail "a drag with $drag_modifier held moved the title window to $(geometry "$title_id")"
 fi
 
 if [ "$lists_windows" = yes ]; then
