@@ -329,7 +329,10 @@ wait_for 20 box_shows ||
 step "the game-over box is as wide as its caption needs"
 # The caption as a title bar sets it (a bold face, a little larger than a dialog's text), and room for three of
 # the bar's buttons or its icon beside it.
-caption=$(on_game xprop -id "$box_id" _NET_WM_NAME | sed -n 's/.*= "\(.*\)"$/\1/p')
+# The caption the title bar shows: kwin gives windows of one name a number (the box's caption reads "Torvane
+# Mardle Vextil <3>" there) and says so in the visible name.
+caption=$(on_game xprop -id "$box_id" _NET_WM_VISIBLE_NAME | sed -n 's/.*= "\(.*\)"$/\1/p')
+[ -n "$caption" ] || caption=$(on_game xprop -id "$box_id" _NET_WM_NAME | sed -n 's/.*= "\(.*\)"$/\1/p')
 [ -n "$caption" ] || fail "the game-over box has no caption"
 caption_px=$(convert -font DejaVu-Sans-Bold -pointsize 10 -density 96 label:"$caption" -format '%w' info:)
 needed=$((caption_px + 3 * 22))
