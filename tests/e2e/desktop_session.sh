@@ -39,8 +39,15 @@ need_tools Xvfb xdotool xwininfo xprop xev import convert awk
 
 on_game() { DISPLAY=$game_display "$@"; }
 # Every window the manager makes, maps and moves at the top of the game's screen, from before the game starts.
-on_game xev -root -event substructure >"$work/root-events.log" 2>&1 &
+on_game xev -root -event substructure -event property >"$work/root-events.log" 2>&1 &
 helpers+=($!)
+# xev says nothing when it starts to listen, and the game's first window could be mapped before then: a mark set
+# on the root window until xev reports it shows that it listens.
+xev_listens() {
+  on_game xprop -root -f _VEXTIL_E2E_MARK 8s -set _VEXTIL_E2E_MARK listening
+  grep -q _VEXTIL_E2E_MARK "$work/root-events.log"
+}
+wait_for 20 xev_listens || fail "xev reports no events of the game's screen"
 # How the desktop's window manager places X windows, which decides how a check learns where a window was put:
 # "x11", a manager that puts a window's frame where the window shall be before mapping it, where the X server's
 # record of the frames says it all; "weston", whose manager maps a window's frame at the corner of the X screen and
@@ -323,7 +330,10 @@ wait_for 20 box_shows ||
 step "the game-over box is as wide as its caption needs"
 # The caption as a title bar sets it (a bold face, a little larger than a dialog's text), and room for three of
 # the bar's buttons or its icon beside it.
-caption=$(on_game xprop -id "$box_id" _NET_WM_NAME | sed -n 's/.*= "\(.*\)"$/\1/p')
+# The caption the title bar shows: kwin gives windows of one name a number (the box's caption reads "Torvane
+# Mardle Vextil <3>" there) and says so in the visible name.
+caption=$(on_game xprop -id "$box_id" _NET_WM_VISIBLE_NAME | sed -n 's/.*= "\(.*\)"$/\1/p')
+[ -n "$caption" ] || caption=$(on_game xprop -id "$box_id" _NET_WM_NAME | sed -n 's/.*= "\(.*\)"$/\1/p')
 [ -n "$caption" ] || fail "the game-over box has no caption"
 caption_px=$(convert -font DejaVu-Sans-Bold -pointsize 10 -density 96 label:"$caption" -format '%w' info:)
 needed=$((caption_px + 3 * 22))

@@ -4,7 +4,8 @@
 # reaches the game's windows there. Sourced after e2e.sh. Each function sets:
 #   desktop         the window manager's family (openbox, weston, mutter, kwin), for checks that only one has
 #   game_display    the X display the game's windows are on (the virtual X server's, or an XWayland's inside it)
-#   game_env        what the game's environment adds to the script's (the display, a Wayland socket, X auth)
+#   game_env        what the game's environment adds to the script's (the display, where it is not the server's);
+#                   what the desktop's clients all need (a Wayland socket, an X authority file) is exported
 #   offset_x, offset_y  where the game's screen starts on the virtual X server, whose screenshots are read
 #   confirm_pointer yes when a pointer move on the virtual X server may not reach the game's display
 #   drag_modifier   the key the window manager moves a window with when it is held over the window and dragged
