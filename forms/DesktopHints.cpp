@@ -170,14 +170,6 @@ bool UnderWestonWindowManager() {
     return name.rfind("Weston", 0) == 0;
 }
 
-void ShowNormalAgain(QWidget& window) {
-    if (xcb_connection_t* const connection = X11Connection(); connection != nullptr && window.isWindow()) {
-        xcb_map_window(connection, static_cast<xcb_window_t>(window.winId()));
-        xcb_flush(connection);
-    }
-    window.showNormal();
-}
-
 std::optional<QPoint> PlaceOnX11(QWidget& window) {
     xcb_connection_t* const connection = X11Connection();
     if (connection == nullptr || !window.isWindow()) {

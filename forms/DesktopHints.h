@@ -49,10 +49,6 @@ bool WindowManagerMinimizes();
 // nothing on other window systems.
 void KeepWithOwner(QWidget& window, QWidget& owner);
 
-// Brings a window the window manager has minimised back to the screen: on X11 by mapping it, as ICCCM asks a
-// client to (Qt, which did not minimise it, takes it for shown and would ask nothing), then through Qt.
-void ShowNormalAgain(QWidget& window);
-
 // Where the window's top left is on the screen by the X server, which a window manager may have kept from where Qt
 // last asked for it (Qt takes a window to be where it asked). Null on other window systems.
 std::optional<QPoint> PlaceOnX11(QWidget& window);

@@ -3,7 +3,6 @@
 
 #include "forms/DesktopHints.h"
 
-#include <QEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -60,33 +59,6 @@ ShownBox ShownGeometry(QWidget* parent, const QString& caption, const QString& t
     return shown;
 }
 
-// Brings the box back whenever it is minimised while the window it belongs to is not: a window manager that
-// draws a minimise button on every window it frames (openbox does, whatever the box's hints say) would otherwise
-// hide a box the game waits on. Minimised with its window, as the program is, the box stays away with it.
-class StayWithParent final : public QObject {
-public:
-    explicit StayWithParent(QMessageBox& box) : QObject(&box), box_(box) { box.installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &box_ && event->type() == QEvent::WindowStateChange && box_.isMinimized()) {
-            // Once the window system has finished minimising, and only if the program was not minimised meanwhile.
-            QTimer::singleShot(0, &box_, [box = &box_] {
-                const QWidget* const parent = box->parentWidget() != nullptr ? box->parentWidget()->window() : nullptr;
-                if (box->isVisible() && box->isMinimized() && (parent == nullptr || !parent->isMinimized())) {
-                    ShowNormalAgain(*box);
-                    box->raise();
-                    box->activateWindow();
-                }
-            });
-        }
-        return false;
-    }
-
-private:
-    QMessageBox& box_;
-};
-
 }  // namespace
 
 MessageBoxAnswerer::MessageBoxAnswerer(Answer answerBox) : answer_(std::move(answerBox)), previous_(currentAnswerer) {
@@ -103,7 +75,6 @@ void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text
     box.setWindowModality(Qt::ApplicationModal);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
-    new StayWithParent(box);  // owned by the box
     const ShownBox shown = ShownGeometry(parent, caption, text);
     if (QLabel* const label = TextLabel(box); label != nullptr && shown.textWidth > 0) {
         label->setMinimumWidth(shown.textWidth);

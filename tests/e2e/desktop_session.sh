@@ -271,7 +271,8 @@ if [ "$lists_windows" != yes ]; then
   # its own: neither the minimise picture nor a taskbar's minimise can take the windows away there.
   step "(not on $mode: its XWayland window manager minimises no X window)"
 else
-  for way in "the minimise picture" "the window manager's minimise of the title window"; do
+  # The window manager's own minimise first, before the game has minimised anything itself.
+  for way in "the window manager's minimise of the title window" "the minimise picture"; do
     step "$way, then restore from the taskbar entry"
     if [ "$way" = "the minimise picture" ]; then
       click_at $((mx + 746)) $((my + 18))
@@ -342,9 +343,9 @@ if [ "$lists_windows" != yes ]; then
   step "(not on $mode: its XWayland window manager minimises no X window, so nothing takes the box away)"
 else
   step "the game-over box cannot be minimised alone, and goes and comes back with the game"
-  # A manager that honours the box's hints refuses; one that minimises any window it frames minimises the box
-  # and the game comes back at once with it (kwin), or takes the whole game along (openbox, which minimises the
-  # windows a box belongs to with it). Never is the box away with the game's windows on screen.
+  # A manager that honours the box's hints refuses (mutter); one that minimises any window it frames takes the
+  # windows the box belongs to along (openbox, kwin), and the game then minimises as one. Never is the box away
+  # with the game's windows on screen.
   box_state() { echo "box $(on_game xprop -id "$box_id" WM_STATE | grep -o 'state: [A-Za-z]*'), title $(on_game xprop -id "$title_id" WM_STATE | grep -o 'state: [A-Za-z]*'), main $(on_game xprop -id "$main_id" WM_STATE | grep -o 'state: [A-Za-z]*')"; }
   on_game xdotool windowminimize "$box_id"
   box_iconic() { iconic "$box_id"; }
