@@ -28,7 +28,7 @@ source "$support/e2e.sh"
 # shellcheck source=tests/support/desktop_sessions.sh
 source "$support/desktop_sessions.sh"
 # The records the checks read stay beside the screenshots.
-trap 'end_game_and_helpers; cp "$work"/root-events.log "$work"/weston.log "$out"/ 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'end_game_and_helpers; end_desktop_leftovers; cp "$work"/root-events.log "$work"/weston.log "$out"/ 2>/dev/null || true; rm -rf "$work"' EXIT
 declare -F "start_session_$mode" >/dev/null || { echo "e2e: unknown session $mode" >&2; exit 2; }
 need_tools Xvfb xdotool xwininfo xprop xev import convert awk
 [ -x "$program" ] || fail "no program at $program"

@@ -31,13 +31,27 @@ need_tools() {
 # A private folder the desktop keeps its sockets and state in, and a private home for its settings, so that
 # nothing it writes meets another desktop running on the same machine. The desktop is started through
 # "${private_home[@]}", an env command rather than a function, so that the process id the script keeps for it
-# is the desktop's own.
+# is the desktop's own; what it starts carries VEXTIL_E2E_DESKTOP, by which end_desktop_leftovers finds it.
 private_session_folders() {
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -m 0700 "$XDG_RUNTIME_DIR"
   mkdir -p "$work/home/config" "$work/home/cache" "$work/home/data"
-  private_home=(env XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache"
-    XDG_DATA_HOME="$work/home/data")
+  private_home=(env VEXTIL_E2E_DESKTOP="$work" XDG_CONFIG_HOME="$work/home/config"
+    XDG_CACHE_HOME="$work/home/cache" XDG_DATA_HOME="$work/home/data")
+}
+
+# Kills what the desktop started that outlived the helpers: kwin_x11 starts itself again, detached, after a crash
+# (seen: "kwin_x11 --crashes 1" with parent 1 after a SIGSEGV), and would take over whatever X server gets its
+# display number next, another test's included. For the script's cleanup, after the helpers are stopped.
+end_desktop_leftovers() {
+  local p command
+  { grep -laF "VEXTIL_E2E_DESKTOP=$work" /proc/[0-9]*/environ 2>/dev/null || true; } | cut -d/ -f3 | while read -r p; do
+    # The grep itself carries no mark; a process gone meanwhile has no command line left.
+    command=$(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null) || continue
+    [ -n "$command" ] || continue
+    echo "$e2e_name: $p ($command) outlived the desktop; killing it" >&2
+    kill -9 "$p" 2>/dev/null || true
+  done
 }
 
 # A session message bus of the test's own, which GNOME's and KDE's window managers need; the address is
