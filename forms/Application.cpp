@@ -100,10 +100,10 @@ void TApplication::Minimize() {
     }
     for (const QPointer<QWidget>& window : visible) {
         const bool added = std::find(forms_.begin(), forms_.end(), window) != forms_.end();
-        // On X11 the modal box is left to go with the window it belongs to, as every manager hides it along.
-        // It offers no minimise: mutter refuses the request and then reports the main window back on screen,
-        // which was taken for a restore and brought every window back while the title window was going.
-        if (window && (added || !OnX11())) {
+        // A modal box the manager says it will not minimise is left to go with the window it belongs to. Asked all
+        // the same, mutter refuses, and then reports the main window back on screen, which was taken for a restore
+        // and brought every window back while the title window was going.
+        if (window && (added || ManagerWouldMinimize(*window))) {
             window->showMinimized();
         }
     }

@@ -38,10 +38,10 @@ public:
     void Terminate();
     bool Terminated() const { return terminated_; }
 
-    // Minimises every visible window of the program, the open modal box too (on X11 the window manager takes the
-    // box along with the window it belongs to, unasked). Whoever minimises one of the windows added (the window
-    // manager, say) minimises them all, and restoring any one of them from its minimised state restores the
-    // others that are minimised too, the modal box last, over them.
+    // Minimises every visible window of the program, the open modal box too (the window manager takes the box
+    // along with the window it belongs to, unasked, where it says it will not minimise the box itself). Whoever
+    // minimises one of the windows added (the window manager, say) minimises them all, and restoring any one of
+    // them from its minimised state restores the others that are minimised too, the modal box last, over them.
     void Minimize();
 
 signals:

@@ -132,6 +132,27 @@ bool WindowManagerMinimizes() {
     return minimizes;
 }
 
+bool ManagerWouldMinimize(QWidget& window) {
+    xcb_connection_t* const connection = X11Connection();
+    if (connection == nullptr || !window.isWindow()) {
+        return true;
+    }
+    const xcb_atom_t allowed = Atom(connection, "_NET_WM_ALLOWED_ACTIONS");
+    const xcb_atom_t minimize = Atom(connection, "_NET_WM_ACTION_MINIMIZE");
+    bool would = true;
+    xcb_get_property_reply_t* const reply = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()), allowed, XCB_ATOM_ATOM, 0, 1024),
+            nullptr);
+    if (reply != nullptr && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* const values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const auto count = static_cast<std::size_t>(xcb_get_property_value_length(reply)) / sizeof(xcb_atom_t);
+        would = std::find(values, values + count, minimize) != values + count;
+    }
+    std::free(reply);
+    return would;
+}
+
 void KeepWithOwner(QWidget& window, QWidget& owner) {
     xcb_connection_t* const connection = X11Connection();
     if (connection == nullptr || !window.isWindow() || !owner.isWindow()) {

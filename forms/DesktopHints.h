@@ -44,6 +44,12 @@ bool UnderWestonWindowManager();
 // minimise. Taken as so on other window systems.
 bool WindowManagerMinimizes();
 
+// Whether the window manager would minimise this window if asked: on X11, unless the manager's list of what it
+// lets the player do with the window (_NET_WM_ALLOWED_ACTIONS) leaves minimising out, as a manager that honours
+// the window's Motif hints does (mutter); such a manager hides the window with the one it is transient for. True
+// where the manager keeps no such list, and on other window systems.
+bool ManagerWouldMinimize(QWidget& window);
+
 // Makes window transient for owner on X11 (WM_TRANSIENT_FOR), so that a window manager hides and shows it with
 // owner, minimised or not, even one that will not minimise window itself. Both must have native windows; does
 // nothing on other window systems.
