@@ -93,8 +93,8 @@ void TApplication::Minimize() {
     for (const QPointer<QWidget>& window : visible) {
         const bool added = std::find(forms_.begin(), forms_.end(), window) != forms_.end();
         if (window && mainForm_ && window != mainForm_ && added) {
-            // Some managers will not minimise a window kept off the taskbar, nor a modal box (mutter), but all
-            // hide a window with the one it belongs to, and a modal box with the window it belongs to in turn.
+            // Some managers will not minimise a window kept off the taskbar, nor a modal box (mutter), but such a
+            // manager hides a window with the one it belongs to, and a modal box with the window it belongs to in turn.
             KeepWithOwner(*window, *mainForm_);
         }
     }
