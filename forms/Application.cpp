@@ -1,11 +1,15 @@
 // The application object: principal window, message loop, title, icon and minimising together.
 #include "forms/Application.h"
 
+#include "forms/DesktopHints.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QThread>
 #include <QWindowStateChangeEvent>
+
+#include <algorithm>
 
 TApplication::TApplication(QObject* parent) : QObject(parent) {
     // Only the principal window's close ends the program, whatever else is still on screen or not.
@@ -63,34 +67,65 @@ void TApplication::Terminate() {
     }
 }
 
+std::vector<QPointer<QWidget>> TApplication::Windows() const {
+    std::vector<QPointer<QWidget>> windows = forms_;
+    // A modal box goes and comes back with the program: left alone on screen or minimised alone, it would hold the
+    // game while nothing of it can be answered.
+    if (QWidget* const modal = QApplication::activeModalWidget(); modal != nullptr && modal->isWindow()) {
+        windows.emplace_back(modal);
+    }
+    return windows;
+}
+
 void TApplication::Minimize() {
+    // Where the window manager minimises nothing, asking would only leave Qt taking the windows for minimised.
+    if (minimizing_ || !WindowManagerMinimizes()) {
+        return;
+    }
+    minimizing_ = true;
     // Collected first: minimising one window must not change which others are taken along.
-    std::vector<QWidget*> visible;
-    for (const QPointer<QWidget>& form : forms_) {
-        if (form && form->isVisible() && !form->isMinimized()) {
-            visible.push_back(form);
+    std::vector<QPointer<QWidget>> visible;
+    for (const QPointer<QWidget>& window : Windows()) {
+        if (window && window->isVisible() && !window->isMinimized()) {
+            visible.push_back(window);
         }
     }
-    for (QWidget* form : visible) {
-        form->showMinimized();
+    for (const QPointer<QWidget>& window : visible) {
+        const bool added = std::find(forms_.begin(), forms_.end(), window) != forms_.end();
+        if (window && mainForm_ && window != mainForm_ && added) {
+            // Some managers will not minimise a window kept off the taskbar, nor a modal box (mutter), but such a
+            // manager hides a window with the one it belongs to, and a modal box with the window it belongs to in turn.
+            KeepWithOwner(*window, *mainForm_);
+        }
     }
+    for (const QPointer<QWidget>& window : visible) {
+        const bool added = std::find(forms_.begin(), forms_.end(), window) != forms_.end();
+        // A modal box the manager says it will not minimise is left to go with the window it belongs to. Asked all
+        // the same, mutter refuses, and then reports the main window back on screen, which was taken for a restore
+        // and brought every window back while the title window was going.
+        if (window && (added || ManagerWouldMinimize(*window))) {
+            window->showMinimized();
+        }
+    }
+    minimizing_ = false;
 }
 
 void TApplication::RestoreTogether(const QWidget& restored) {
-    if (restoring_) {
+    if (restoring_ || minimizing_) {
         return;
     }
     restoring_ = true;
-    const std::vector<QPointer<QWidget>> others = forms_;
-    for (const QPointer<QWidget>& form : others) {
-        if (form && form != &restored && form->isVisible() && form->isMinimized()) {
-            form->showNormal();
+    const std::vector<QPointer<QWidget>> windows = Windows();
+    for (const QPointer<QWidget>& window : windows) {
+        if (window && window != &restored && window->isVisible() && window->isMinimized()) {
+            window->showNormal();
         }
     }
-    // Back in their stacking order: the main window over the title window, whichever came back first.
-    for (const QPointer<QWidget>& form : others) {
-        if (form && form->isVisible()) {
-            form->raise();
+    // Back in their stacking order: the main window over the title window, whichever came back first, and a modal
+    // box over both.
+    for (const QPointer<QWidget>& window : windows) {
+        if (window && window->isVisible()) {
+            window->raise();
         }
     }
     restoring_ = false;
@@ -102,6 +137,10 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event) {
         const auto* form = static_cast<QWidget*>(watched);
         if ((change->oldState() & Qt::WindowMinimized) && !form->isMinimized()) {
             RestoreTogether(*form);
+        } else if (!(change->oldState() & Qt::WindowMinimized) && form->isMinimized() && !restoring_) {
+            // The window manager's own minimise (a taskbar's, say) takes the one window it was asked for: with
+            // the main window left over the title window, nothing on screen would change.
+            Minimize();
         }
         return false;
     }

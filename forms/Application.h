@@ -38,8 +38,10 @@ public:
     void Terminate();
     bool Terminated() const { return terminated_; }
 
-    // Minimises every visible window of the program. Restoring any one window of the program from its
-    // minimised state restores the others that are minimised too, whoever minimised them.
+    // Minimises every visible window of the program, the open modal box too (the window manager takes the box
+    // along with the window it belongs to, unasked, where it says it will not minimise the box itself). Whoever
+    // minimises one of the windows added (the window manager, say) minimises them all, and restoring any one of
+    // them from its minimised state restores the others that are minimised too, the modal box last, over them.
     void Minimize();
 
 signals:
@@ -49,6 +51,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The windows added and the open modal box, if any.
+    std::vector<QPointer<QWidget>> Windows() const;
     void RestoreTogether(const QWidget& restored);
 
     QString title_;
@@ -57,4 +61,5 @@ private:
     bool terminated_ = false;
     bool deliveringClose_ = false;
     bool restoring_ = false;
+    bool minimizing_ = false;
 };

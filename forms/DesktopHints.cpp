@@ -1,4 +1,4 @@
-// _NET_WM_STATE hints on the game's X windows.
+// _NET_WM_STATE and Motif hints on the game's X windows.
 #include "forms/DesktopHints.h"
 
 #include <QGuiApplication>
@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -61,6 +62,41 @@ void KeepOffTaskbar(QWidget& window) {
     xcb_flush(connection);
 }
 
+void OfferOnly(QWidget& window, const ManagerFunctions functions) {
+    xcb_connection_t* const connection = X11Connection();
+    if (connection == nullptr || !window.isWindow()) {
+        return;
+    }
+    // The Motif layout: flags, functions, decorations, input mode, status.
+    constexpr uint32_t kHintsFunctions = 1U << 0;
+    constexpr uint32_t kHintsDecorations = 1U << 1;
+    constexpr uint32_t kFunctionMove = 1U << 2;
+    constexpr uint32_t kFunctionMinimize = 1U << 3;
+    constexpr uint32_t kFunctionClose = 1U << 5;
+    constexpr uint32_t kDecorationAll = 1U << 0;
+    constexpr uint32_t kDecorationMinimize = 1U << 5;
+    constexpr uint32_t kDecorationMaximize = 1U << 6;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t motif = Atom(connection, "_MOTIF_WM_HINTS");
+    if (motif == XCB_ATOM_NONE) {
+        return;
+    }
+    uint32_t hints[5] = {0, 0, 0, 0, 0};
+    xcb_get_property_reply_t* const reply =
+            xcb_get_property_reply(connection, xcb_get_property(connection, 0, id, motif, motif, 0, 5), nullptr);
+    if (reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) >= int{sizeof hints}) {
+        std::copy_n(static_cast<const uint32_t*>(xcb_get_property_value(reply)), 5, hints);
+    }
+    std::free(reply);
+    hints[0] |= kHintsFunctions;
+    hints[1] = kFunctionClose | (functions.move ? kFunctionMove : 0U) | (functions.minimize ? kFunctionMinimize : 0U);
+    if ((hints[0] & kHintsDecorations) != 0 && (hints[2] & kDecorationAll) == 0) {
+        hints[2] &= ~(kDecorationMaximize | (functions.minimize ? 0U : kDecorationMinimize));
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, motif, motif, 32, 5, hints);
+    xcb_flush(connection);
+}
+
 bool OnX11() {
     return X11Connection() != nullptr;
 }
@@ -74,4 +110,111 @@ void PlaceDialogItself(QWidget& dialog) {
     if (QWindow* const window = dialog.windowHandle()) {
         window->setTransientParent(nullptr);
     }
+}
+
+bool WindowManagerMinimizes() {
+    xcb_connection_t* const connection = X11Connection();
+    if (connection == nullptr) {
+        return true;
+    }
+    const xcb_atom_t supported = Atom(connection, "_NET_SUPPORTED");
+    const xcb_atom_t hidden = Atom(connection, "_NET_WM_STATE_HIDDEN");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    bool minimizes = false;
+    xcb_get_property_reply_t* const reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+    if (reply != nullptr && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* const values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const auto count = static_cast<std::size_t>(xcb_get_property_value_length(reply)) / sizeof(xcb_atom_t);
+        minimizes = hidden != XCB_ATOM_NONE && std::find(values, values + count, hidden) != values + count;
+    }
+    std::free(reply);
+    return minimizes;
+}
+
+bool ManagerWouldMinimize(QWidget& window) {
+    xcb_connection_t* const connection = X11Connection();
+    if (connection == nullptr || !window.isWindow()) {
+        return true;
+    }
+    const xcb_atom_t allowed = Atom(connection, "_NET_WM_ALLOWED_ACTIONS");
+    const xcb_atom_t minimize = Atom(connection, "_NET_WM_ACTION_MINIMIZE");
+    bool would = true;
+    xcb_get_property_reply_t* const reply = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()), allowed, XCB_ATOM_ATOM, 0, 1024),
+            nullptr);
+    if (reply != nullptr && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* const values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const auto count = static_cast<std::size_t>(xcb_get_property_value_length(reply)) / sizeof(xcb_atom_t);
+        would = std::find(values, values + count, minimize) != values + count;
+    }
+    std::free(reply);
+    return would;
+}
+
+void KeepWithOwner(QWidget& window, QWidget& owner) {
+    xcb_connection_t* const connection = X11Connection();
+    if (connection == nullptr || !window.isWindow() || !owner.isWindow()) {
+        return;
+    }
+    const auto ownerId = static_cast<xcb_window_t>(owner.winId());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
+                        XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &ownerId);
+    xcb_flush(connection);
+}
+
+bool UnderWestonWindowManager() {
+    xcb_connection_t* const connection = X11Connection();
+    if (connection == nullptr) {
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const auto readProperty = [connection](xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+        std::string value;
+        xcb_get_property_reply_t* const reply = xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, window, property, type, 0, 256), nullptr);
+        if (reply != nullptr && reply->type == type) {
+            value.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                         static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+        }
+        std::free(reply);
+        return value;
+    };
+    const std::string check = readProperty(root, Atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (check.size() != sizeof(xcb_window_t)) {
+        return false;
+    }
+    xcb_window_t manager = XCB_WINDOW_NONE;
+    std::copy_n(check.data(), sizeof manager, reinterpret_cast<char*>(&manager));
+    const std::string name = readProperty(manager, Atom(connection, "_NET_WM_NAME"), Atom(connection, "UTF8_STRING"));
+    return name.rfind("Weston", 0) == 0;
+}
+
+std::optional<QPoint> PlaceOnX11(QWidget& window) {
+    xcb_connection_t* const connection = X11Connection();
+    if (connection == nullptr || !window.isWindow()) {
+        return std::nullopt;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_translate_coordinates_reply_t* const reply = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, static_cast<xcb_window_t>(window.winId()), root, 0, 0),
+            nullptr);
+    std::optional<QPoint> place;
+    if (reply != nullptr) {
+        place = QPoint(reply->dst_x, reply->dst_y);
+    }
+    std::free(reply);
+    return place;
+}
+
+void AskToBeAt(QWidget& window, const QPoint place) {
+    xcb_connection_t* const connection = X11Connection();
+    if (connection == nullptr || !window.isWindow()) {
+        return;
+    }
+    const uint32_t values[] = {static_cast<uint32_t>(place.x()), static_cast<uint32_t>(place.y())};
+    xcb_configure_window(connection, static_cast<xcb_window_t>(window.winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(connection);
 }

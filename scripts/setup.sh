@@ -15,7 +15,7 @@ play_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-urw-base35
-  xvfb xdotool imagemagick x11-utils openbox wmctrl weston xwayland
+  xvfb xdotool imagemagick x11-utils openbox wmctrl weston xwayland dbus mutter kwin-x11 kwin-wayland kwin-style-breeze
   clang libclang-rt-14-dev
   dpkg-dev file lintian appstream
   sox flac lame vorbis-tools opus-tools

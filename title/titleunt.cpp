@@ -14,6 +14,7 @@
 #include "assets/Pictures.h"
 #include "assets/sprites.h"
 #include "forms/Canvas.h"
+#include "forms/DesktopHints.h"
 #include "forms/ImageComponent.h"
 #include "forms/VirtualKeys.h"
 #include "rules/Random.h"
@@ -231,12 +232,24 @@ bool Ttitlefrm::event(QEvent* event) {
     return handled;
 }
 
+void Ttitlefrm::setVisible(const bool visible) {
+    if (visible && !isVisible()) {
+        OfferOnly(*this, {.move = false, .minimize = true});
+    }
+    QWidget::setVisible(visible);
+}
+
 void Ttitlefrm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Only a show by the program; a restore by the window system is not a new showing.
     if (!event->spontaneous()) {
         FormShow();
     }
+}
+
+void Ttitlefrm::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    PutBackWhenMoved(*this, *event);
 }
 
 void Ttitlefrm::keyPressEvent(QKeyEvent* event) {

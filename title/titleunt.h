@@ -30,6 +30,9 @@ public:
     Ttitlefrm(const Ttitlefrm&) = delete;
     Ttitlefrm& operator=(const Ttitlefrm&) = delete;
 
+    // Tells the window manager, before every show, that the window is not moved: the main window lies over it.
+    void setVisible(bool visible) override;
+
     // Handlers.
     void Ani1Timer();                  // flashes the third word: gold, then blue, and so on
     void torvanetimerTimer();          // first word slides down from above
@@ -58,6 +61,7 @@ protected:
     // window passes the activation on, so the keys reach the window the player sees.
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

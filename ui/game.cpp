@@ -291,8 +291,16 @@ void TForm1::setVisible(bool visible) {
         // An ordinary top-level window, so a window manager or compositor places it where it asks, exactly
         // over the title window; the desktop lists the game once, by the title window.
         KeepOffTaskbar(*this);
+        // Without a frame the player has no way to move the window but the window manager's own (a modifier and a
+        // drag), which would uncover the title window beneath it.
+        OfferOnly(*this, {.move = false, .minimize = true});
     }
     QWidget::setVisible(visible);
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    PutBackWhenMoved(*this, *event);
 }
 
 void TForm1::paintEvent(QPaintEvent*) {

@@ -133,4 +133,41 @@ TEST(ApplicationTest, MinimisingTakesEveryVisibleWindowAndRestoringOneBringsAllB
     EXPECT_FALSE(application.Terminated());
 }
 
+TEST(ApplicationTest, WhicheverWindowIsMinimisedTheOthersAndTheOpenBoxGoWithIt) {
+    // As the window manager's own minimise arrives: on one window only, the title window or the main window.
+    for (const bool principalFirst : {true, false}) {
+        SCOPED_TRACE(principalFirst ? "the principal window minimised" : "the other window minimised");
+        TApplication application;
+        Window principal;
+        Window secondary;
+        application.AddForm(principal);
+        application.AddForm(secondary);
+        principal.show();
+        secondary.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&secondary));
+
+        (principalFirst ? principal : secondary).showMinimized();
+        EXPECT_TRUE(principal.isMinimized() && secondary.isMinimized()) << "minimised together";
+        principal.showNormal();
+        EXPECT_FALSE(secondary.isMinimized()) << "restored together";
+    }
+    TApplication application;
+    Window principal;
+    application.AddForm(principal);
+    principal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&principal));
+    bool boxMinimised = false;
+    bool boxBack = false;
+    MessageBoxAnswerer answerer([&](QMessageBox& box) {
+        application.Minimize();
+        boxMinimised = box.isMinimized() && principal.isMinimized();
+        principal.showNormal();
+        boxBack = !box.isMinimized() && box.isVisible();
+        box.button(QMessageBox::Ok)->click();
+    });
+    ShowMessageBox(&principal, QStringLiteral("caption"), QStringLiteral("text"));
+    EXPECT_TRUE(boxMinimised) << "the open box goes with the program";
+    EXPECT_TRUE(boxBack) << "and comes back with it";
+}
+
 }  // namespace

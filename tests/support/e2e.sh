@@ -38,12 +38,28 @@ start_xvfb() {
   helpers+=("$virtual_x_pid")
 }
 
-# Ends the helpers, the last started first, and waits until all are gone: an X server still going away keeps
-# its socket, and the next one given the same display number then answers through nothing but its lock.
+# Whether process $1 has ended: gone, or a zombie its parent has not waited for.
+process_ended() {
+  local state
+  state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1) || return 0
+  [ -z "$state" ] || [ "$state" = Z ]
+}
+# Ends the helpers one at a time, the last started first, each gone before the next is signalled: an X server
+# still going away keeps its socket, and the next one given the same display number then answers through nothing
+# but its lock; and a window manager whose X server goes away under it may crash (kwin_x11 then starts itself
+# again, detached). One that does not end on the signal within 5 s is killed: a desktop caught in its start-up
+# may never answer it (a nested mutter whose XWayland failed to start was seen still running after its test).
 stop_helpers() {
   local i pid
-  for ((i = ${#helpers[@]} - 1; i >= 0; i--)); do kill "${helpers[i]}" 2>/dev/null || true; done
-  for pid in "${helpers[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for ((i = ${#helpers[@]} - 1; i >= 0; i--)); do
+    pid=${helpers[i]}
+    kill "$pid" 2>/dev/null || true
+    if ! wait_for 5 process_ended "$pid"; then
+      echo "$e2e_name: helper $pid ($(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)) did not end on its signal; killing it" >&2
+      kill -9 "$pid" 2>/dev/null || true
+    fi
+    wait "$pid" 2>/dev/null || true
+  done
   helpers=()
 }
 
