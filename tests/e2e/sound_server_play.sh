@@ -45,7 +45,8 @@ trap 'status=$?; set +e; end_game_and_helpers; sound_server_end
 
 # A rendering this long covers every recording made here.
 rendering_s=40
-# The music must be back this soon after the server answers again (after a restart, or once continued).
+# The music must be back this soon after the server answers again (after a restart, or once continued): the
+# game's stream on the server, and the music from the moment the sink plays.
 music_back_ms=2000
 # Seconds of music the recordings are compared over.
 music_s=${SOUND_E2E_MUSIC_S:-25}
@@ -179,10 +180,23 @@ case "$case_name" in
     sound_server_restart 5 || fail "$sound_server_problem"
     answered=$(now_ms)
     sound_record_start "$work/after.raw" || fail "$sound_server_problem"
-    wait_for_music "$work/after.raw" 10 "$answered" "no music within 10 s of the server answering again"
-    step "music back $music_ms ms after the server answered"
-    [ "$music_ms" -le "$music_back_ms" ] ||
-      fail "the music came back $music_ms ms after the server answered, more than $music_back_ms ms"
+    # PulseAudio's null sink, started with no client, first sleeps for its longest latency (2 s) before it plays
+    # anything from anyone, the recorder's silence included; a client's lower latency takes effect only once it
+    # wakes. The game is bound from the server's answer to its stream, and from the sink's first playing to the music.
+    stream_ms="" playing_ms="" music_ms=""
+    deadline=$((answered + 10000))
+    while [ -z "$music_ms" ] && [ "$(now_ms)" -lt "$deadline" ]; do
+      [ -n "$stream_ms" ] || ! game_stream || stream_ms=$(($(now_ms) - answered))
+      [ -n "$playing_ms" ] || [ ! -s "$work/after.raw" ] || playing_ms=$(($(now_ms) - answered))
+      [ -z "$playing_ms" ] || ! sounds "$work/after.raw" || music_ms=$(($(now_ms) - answered))
+      sleep 0.05
+    done
+    [ -n "$music_ms" ] || fail "no music within 10 s of the server answering again (the game's stream after ${stream_ms:-no} ms, the sink playing after ${playing_ms:-no} ms)"
+    step "after the server answered: the game's stream in ${stream_ms:-?} ms, the sink playing in $playing_ms ms, the music in $music_ms ms"
+    [ -n "$stream_ms" ] && [ "$stream_ms" -le "$music_back_ms" ] ||
+      fail "the game's stream came back ${stream_ms:-later than $music_ms} ms after the server answered, more than $music_back_ms ms"
+    [ $((music_ms - playing_ms)) -le "$music_back_ms" ] ||
+      fail "the music came back $((music_ms - playing_ms)) ms after the sink played again ($music_ms ms after the server answered), more than $music_back_ms ms"
     wait_for 30 holds_music "$work/after.raw" 8 || fail "the music did not go on after the restart"
     sound_record_stop
     end_game
