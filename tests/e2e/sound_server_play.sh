@@ -45,7 +45,8 @@ trap 'status=$?; set +e; end_game_and_helpers; sound_server_end
 
 # A rendering this long covers every recording made here.
 rendering_s=40
-# The music must be back this soon after the server answers again (after a restart, or once continued).
+# The music must be back this soon after the server answers again (after a restart, or once continued): the
+# game's stream on the server, and the music from the moment the sink plays.
 music_back_ms=2000
 # Seconds of music the recordings are compared over.
 music_s=${SOUND_E2E_MUSIC_S:-25}
@@ -84,18 +85,24 @@ end_game() {
   game_pid=""
 }
 
-# The game's music as SDL's disk driver renders it, as fast as it can, into $work/rendering.raw.
+# The game's music as SDL's disk driver renders it, as fast as it can, into $work/rendering.raw, from the song's
+# first sound: the disk driver writes silence as fast as it can too, from the device's opening until the music
+# starts, and on a loaded machine those few milliseconds of the game's start become seconds of silence.
 render_music() {
   step "rendering $rendering_s s of the music with the disk driver"
-  local bytes=$((rendering_s * 44100 * 8))
+  local bytes=$((rendering_s * 44100 * 8)) first skip
   (cd "$game_dir" && SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE="$work/rendering.raw" \
     exec "$program") >"$work/rendering.log" 2>&1 &
   game_pid=$!
-  rendered() { [ "$(stat -c %s "$work/rendering.raw" 2>/dev/null || echo 0)" -ge "$bytes" ]; }
-  wait_for 60 rendered || fail "the disk driver did not render $rendering_s s of music"
+  wait_for 60 holds_music "$work/rendering.raw" "$rendering_s" || fail "the disk driver did not render $rendering_s s of music"
   end_game
+  first=$("$compare" --first-sound "$work/rendering.raw")
+  skip=$(awk -v ms="$first" 'BEGIN {printf "%d", int(ms * 44.1) * 8}')
   # It went on while it was being ended.
-  truncate -s "$bytes" "$work/rendering.raw"
+  tail -c +$((skip + 1)) "$work/rendering.raw" >"$work/song.raw"
+  truncate -s "$bytes" "$work/song.raw"
+  mv "$work/song.raw" "$work/rendering.raw"
+  step "the rendering's first sound at $first ms: the rendering begins there"
 }
 
 # Whether the recording $1 holds sound yet.
@@ -119,12 +126,6 @@ expect_song_start() {
   awk '/^from_ms / {exit !($2 <= 250)}' "$out/$1.txt" ||
     fail "$2: the recording begins $(awk '/^from_ms / {print $2}' "$out/$1.txt") ms into the song"
 }
-# Waits up to $2 s for sound in the recording $1 and leaves in music_ms the milliseconds since $3 (now_ms) at
-# which it was seen; fails with $4 when none comes.
-wait_for_music() {
-  wait_for "$2" sounds "$1" || fail "$4"
-  music_ms=$(($(now_ms) - $3))
-}
 # The game's stream on the server: a sink input of a client with the game's process id (SDL's pipewire driver names
 # its stream "SDL Application"); show_stream logs its buffering and the way it came.
 game_stream_id() {
@@ -139,6 +140,31 @@ game_stream() { game_stream_id >/dev/null; }
 show_stream() {
   timeout 2 pactl list sink-inputs >"$out/sink-inputs.txt" 2>&1 || true
   step "the game's stream: $(grep -E 'client.api|application.name|node.latency|pulse.attr' "$out/sink-inputs.txt" | tr -s ' \t\n' ' ')"
+}
+
+# The music back in the recording $1 after the server answered again at $2 (now_ms), $3 saying how, the recording
+# $4 bytes long then: the game's
+# stream on the server within music_back_ms of that, and the music within music_back_ms of the sink playing again
+# (the recording growing). PulseAudio's null sink, started with no client, first sleeps for its longest latency
+# (2 s) before it plays anything from anyone, the recorder's silence included: a client's lower latency counts only
+# once it wakes.
+expect_music_back() {
+  local recording=$1 since=$2 how=$3 size=$4 deadline
+  stream_ms="" playing_ms="" music_ms=""
+  deadline=$((since + 10000))
+  while [ -z "$music_ms" ] && [ "$(now_ms)" -lt "$deadline" ]; do
+    [ -n "$stream_ms" ] || ! game_stream || stream_ms=$(($(now_ms) - since))
+    [ -n "$playing_ms" ] || [ "$(stat -c %s "$recording")" -le "$size" ] || playing_ms=$(($(now_ms) - since))
+    [ -z "$playing_ms" ] || ! sounds "$recording" || music_ms=$(($(now_ms) - since))
+    sleep 0.05
+  done
+  [ -n "$music_ms" ] ||
+    fail "no music within 10 s of $how (the game's stream after ${stream_ms:-no} ms, the sink playing after ${playing_ms:-no} ms)"
+  step "after $how: the game's stream in ${stream_ms:-?} ms, the sink playing in $playing_ms ms, the music in $music_ms ms"
+  [ -n "$stream_ms" ] && [ "$stream_ms" -le "$music_back_ms" ] ||
+    fail "the game's stream came back ${stream_ms:-later than $music_ms} ms after $how, more than $music_back_ms ms"
+  [ $((music_ms - playing_ms)) -le "$music_back_ms" ] ||
+    fail "the music came $((music_ms - playing_ms)) ms after the sink played again ($music_ms ms after $how), more than $music_back_ms ms"
 }
 
 check_no_card() {
@@ -179,10 +205,7 @@ case "$case_name" in
     sound_server_restart 5 || fail "$sound_server_problem"
     answered=$(now_ms)
     sound_record_start "$work/after.raw" || fail "$sound_server_problem"
-    wait_for_music "$work/after.raw" 10 "$answered" "no music within 10 s of the server answering again"
-    step "music back $music_ms ms after the server answered"
-    [ "$music_ms" -le "$music_back_ms" ] ||
-      fail "the music came back $music_ms ms after the server answered, more than $music_back_ms ms"
+    expect_music_back "$work/after.raw" "$answered" "the server answered" 0
     wait_for 30 holds_music "$work/after.raw" 8 || fail "the music did not go on after the restart"
     sound_record_stop
     end_game
@@ -213,13 +236,11 @@ case "$case_name" in
     wait_for 10 main_window_up || fail "a key did not bring the main window while the server was stopped"
     step "a key brought the main window"
     sounds "$work/recording.raw" && fail "music was recorded while the server was stopped"
+    stopped_size=$(stat -c %s "$work/recording.raw")
     sound_server_thaw
     continued=$(now_ms)
     wait_for 10 sound_server_answers || fail "the server did not answer once continued"
-    wait_for_music "$work/recording.raw" 10 "$continued" "no music within 10 s of the server being continued"
-    step "music $music_ms ms after the server was continued"
-    [ "$music_ms" -le "$music_back_ms" ] ||
-      fail "the music started $music_ms ms after the server was continued, more than $music_back_ms ms"
+    expect_music_back "$work/recording.raw" "$continued" "the server was continued" "$stopped_size"
     wait_for 30 holds_music "$work/recording.raw" 8 || fail "the music did not go on"
     sound_record_stop
     end_game
