@@ -137,7 +137,7 @@ class DeviceBufferTest : public LayerTest, public ::testing::WithParamInterface<
 TEST_P(DeviceBufferTest, TheDeviceTakesTheBufferLengthAskedFor) {
     const BufferCase& c = GetParam();
     // A module: it renders whatever is asked at once, where a stream's decoder could fall behind.
-    const std::string song = WriteModule("song.mod", 160);
+    const std::string song = WriteModule("song.mod", 64);
     InitDummy();
     const BassHandle stream = BASS_MusicLoad(0, song.c_str(), 0, 0, 0);
     ASSERT_NE(BASS_MusicPlay(stream), 0);

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <fstream>
 #include <numbers>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace vextil::audio::testing {
@@ -261,6 +263,10 @@ void PutCell(std::vector<unsigned char>& bytes, std::size_t patternStart, int ro
 }  // namespace
 
 std::vector<unsigned char> MakeModule(int rows) {
+    // One pattern of 64 rows: a longer song would be written past the pattern, over the sample and beyond.
+    if (rows < 1 || rows > 64) {
+        throw std::invalid_argument("MakeModule: a song of 1 to 64 rows, not " + std::to_string(rows));
+    }
     constexpr std::size_t kHeaderBytes = 1084;
     constexpr std::size_t kPatternBytes = 64 * 4 * 4;
     std::vector<unsigned char> bytes(kHeaderBytes + kPatternBytes + kSampleBytes, 0);

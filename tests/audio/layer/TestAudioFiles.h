@@ -39,7 +39,7 @@ std::vector<unsigned char> WithoutInfoFrame(const std::vector<unsigned char>& by
 std::int64_t FramesDecodedFromPipe(const std::vector<unsigned char>& bytes);
 
 // A 4-channel "M.K." module: one looping sample playing on two channels for rows rows at speed 6 and tempo 125,
-// after which a pattern break ends the song. Its length is rows * 0.12 seconds.
+// after which a pattern break ends the song; rows is 1 to 64, one pattern (std::invalid_argument otherwise).
 std::vector<unsigned char> MakeModule(int rows);
 double ModuleSeconds(int rows);
 
