@@ -79,6 +79,15 @@ outer_window_place() {
   xwininfo -id "$id" | awk -F: '/Absolute upper-left X/{x=$2} /Absolute upper-left Y/{y=$2} END{print x + 0, y + 0}'
 }
 
+# Waits for the compositor's log $1 to name its XWayland display after the words $2, and sets game_display to it;
+# fails naming the compositor $3 when none comes.
+xwayland_display_from_log() {
+  local log=$1 words=$2
+  named() { grep -q "$words :[0-9]" "$log"; }
+  wait_for 30 named || fail "$3 did not name its XWayland display"
+  game_display=$(grep -o "$words :[0-9]*" "$log" | head -n1 | awk '{print $NF}')
+}
+
 # openbox, a window manager on the virtual X server.
 start_session_openbox() {
   need_tools openbox wmctrl
@@ -111,9 +120,7 @@ start_session_weston() {
   helpers+=($!)
   e2e_logs+=("$work/weston.log")
   export WAYLAND_DISPLAY=wayland-vextil
-  xwayland_named() { grep -q 'xserver listening on display' "$work/weston.log"; }
-  wait_for 30 xwayland_named || fail "weston did not name its XWayland display"
-  game_display=$(grep -o 'xserver listening on display :[0-9]*' "$work/weston.log" | head -n1 | awk '{print $NF}')
+  xwayland_display_from_log "$work/weston.log" 'xserver listening on display' weston
   game_env=(DISPLAY="$game_display")
   wait_for 30 outer_window_place '"Weston Compositor' || fail "weston's output window did not appear"
   read -r offset_x offset_y < <(outer_window_place '"Weston Compositor')
@@ -139,9 +146,7 @@ start_session_mutter_wayland() {
   helpers+=($!)
   e2e_logs+=("$work/mutter.log")
   export WAYLAND_DISPLAY=wayland-vextil
-  xwayland_named() { grep -q 'Using public X11 display :[0-9]*' "$work/mutter.log"; }
-  wait_for 30 xwayland_named || fail "mutter did not name its XWayland display"
-  game_display=$(grep -o 'Using public X11 display :[0-9]*' "$work/mutter.log" | head -n1 | awk '{print $NF}')
+  xwayland_display_from_log "$work/mutter.log" 'Using public X11 display' mutter
   auth_written() { compgen -G "$XDG_RUNTIME_DIR/.mutter-Xwaylandauth.*" >/dev/null; }
   wait_for 30 auth_written || fail "mutter wrote no X authority file for XWayland in $XDG_RUNTIME_DIR"
   # Only the virtual X server's own clients go without it, and that server asks for none.
