@@ -1,7 +1,11 @@
 // _NET_WM_STATE and Motif hints on the game's X windows.
 #include "forms/DesktopHints.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -217,4 +221,44 @@ void AskToBeAt(QWidget& window, const QPoint place) {
     xcb_configure_window(connection, static_cast<xcb_window_t>(window.winId()),
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
     xcb_flush(connection);
+}
+
+class BoxKeyboardClaim::Filter final : public QAbstractNativeEventFilter {
+public:
+    explicit Filter(QWidget& box) : box_(&box) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override {
+        if (eventType != "xcb_generic_event_t" || !box_ || !box_->isVisible()) {
+            return false;
+        }
+        const auto* const event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_KEY_PRESS ||
+            static_cast<const xcb_key_press_event_t*>(message)->event == static_cast<xcb_window_t>(box_->winId())) {
+            return false;
+        }
+        // Asked once Qt has handled the key, whose time Qt then sends with the request as its latest.
+        QTimer::singleShot(0, box_, [box = box_] {
+            if (box && box->isVisible() && box->windowHandle() != nullptr) {
+                box->windowHandle()->requestActivate();
+            }
+        });
+        return false;
+    }
+
+private:
+    QPointer<QWidget> box_;
+};
+
+BoxKeyboardClaim::BoxKeyboardClaim(QWidget& box) {
+    if (X11Connection() == nullptr || QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    filter_ = std::make_unique<Filter>(box);
+    QCoreApplication::instance()->installNativeEventFilter(filter_.get());
+}
+
+BoxKeyboardClaim::~BoxKeyboardClaim() {
+    if (filter_ && QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeNativeEventFilter(filter_.get());
+    }
 }

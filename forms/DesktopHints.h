@@ -3,6 +3,7 @@
 
 #include <QPoint>
 
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -62,3 +63,22 @@ std::optional<QPoint> PlaceOnX11(QWidget& window);
 // Asks the window manager, on X11, to put the window's top left at place, even where Qt takes it to be there
 // already and so would ask nothing. Does nothing on other window systems.
 void AskToBeAt(QWidget& window, QPoint place);
+
+// While it exists, a key pressed in any of the program's windows but box has box ask the window manager for the
+// keyboard again, on X11. A window manager that prevents focus stealing refuses a window the keyboard when the
+// player has pressed a key since the window asked (mutter does, when the game ends while keys are pressed): the
+// keyboard stays with a window the modal box blocks, where Qt drops every key, and Qt asks for the box only once
+// the keyboard leaves that window, which such a manager answers by bringing back every window the box belongs to,
+// minimised or not. Asked with the time of the player's own key, no manager takes the box for a stale request.
+// Does nothing on other window systems.
+class BoxKeyboardClaim {
+public:
+    explicit BoxKeyboardClaim(QWidget& box);
+    ~BoxKeyboardClaim();
+    BoxKeyboardClaim(const BoxKeyboardClaim&) = delete;
+    BoxKeyboardClaim& operator=(const BoxKeyboardClaim&) = delete;
+
+private:
+    class Filter;
+    std::unique_ptr<Filter> filter_;
+};

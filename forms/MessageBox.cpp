@@ -106,5 +106,6 @@ void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text
             }
         });
     }
+    const BoxKeyboardClaim keyboardClaim(box);
     box.exec();
 }
