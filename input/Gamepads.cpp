@@ -121,7 +121,9 @@ Gamepads::~Gamepads() {
     for (const auto& [id, controller] : controllers_) {
         libs::SDL_GameControllerClose(controller);
     }
-    libs::SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    // SDL's set-up may be held by the sound output, waiting in a sound server that does not answer; the program's
+    // end would wait with it. The controller support is then left up: only the end of the program comes after.
+    libs::TrySdlSetUp([] { libs::SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER); });
 }
 
 void Gamepads::WatchDeviceFolder(const QString& folder) {

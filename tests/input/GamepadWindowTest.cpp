@@ -10,6 +10,7 @@
 #include "audio/Bass.h"
 #include "audio/LayerControl.h"
 #include "forms/MessageBox.h"
+#include "libs/Libraries.h"
 #include "title/TitleState.h"
 #include "title/titleunt.h"
 
@@ -27,7 +28,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -612,4 +617,43 @@ TEST(SdlPads, StartWhileTheSoundWarmsUpAndBothComeUp) {
         BASS_Free();
         pads.reset();
     }
+}
+
+// The pads end without waiting for SDL's set-up while another thread holds it, as the sound output does while a
+// sound server that does not answer keeps it in SDL_AudioInit: the program's end would otherwise wait for the server.
+TEST(SdlPads, EndWithoutWaitingForASetUpHeldElsewhere) {
+    QTemporaryDir devices;
+    ASSERT_TRUE(devices.isValid());
+    std::unique_ptr<Gamepads> pads = Gamepads::Start([](PadCommand) {}, nullptr, devices.path());
+    if (pads == nullptr) {
+        GTEST_SKIP() << "SDL's game controllers cannot start here: " << SDL_GetError();
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool padsEnded = false;
+    std::atomic<bool> letGoUnasked{false};
+    // Holds SDL's set-up until the pads have ended, or gives up after a long while so that a failing run ends.
+    std::thread holder([&] {
+        vextil::libs::TrySdlSetUp([&] {
+            std::unique_lock lock(mutex);
+            holding = true;
+            changed.notify_all();
+            if (!changed.wait_for(lock, std::chrono::seconds(20), [&] { return padsEnded; })) {
+                letGoUnasked = true;
+            }
+        });
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return holding; });
+    }
+    pads.reset();
+    {
+        const std::lock_guard lock(mutex);
+        padsEnded = true;
+        changed.notify_all();
+    }
+    holder.join();
+    EXPECT_FALSE(letGoUnasked) << "the pads' end waited until the other thread let SDL's set-up go";
 }
