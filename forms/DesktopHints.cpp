@@ -223,7 +223,23 @@ void AskToBeAt(QWidget& window, const QPoint place) {
     xcb_flush(connection);
 }
 
-class BoxKeyboardClaim::Filter final : public QAbstractNativeEventFilter {
+namespace {
+
+// Whether the window manager has the window minimised now (ICCCM's WM_STATE is IconicState).
+bool IconicNow(xcb_connection_t* connection, xcb_window_t window) {
+    constexpr uint32_t kIconicState = 3;
+    const xcb_atom_t wmState = Atom(connection, "WM_STATE");
+    xcb_get_property_reply_t* const reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, wmState, wmState, 0, 1), nullptr);
+    const bool iconic = reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) >= 4 &&
+                        *static_cast<const uint32_t*>(xcb_get_property_value(reply)) == kIconicState;
+    std::free(reply);
+    return iconic;
+}
+
+}  // namespace
+
+class BoxFocusGuard::Filter final : public QAbstractNativeEventFilter {
 public:
     explicit Filter(QWidget& box) : box_(&box) {}
 
@@ -231,25 +247,41 @@ public:
         if (eventType != "xcb_generic_event_t" || !box_ || !box_->isVisible()) {
             return false;
         }
-        const auto* const event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7F) != XCB_KEY_PRESS ||
-            static_cast<const xcb_key_press_event_t*>(message)->event == static_cast<xcb_window_t>(box_->winId())) {
-            return false;
+        const auto boxWindow = static_cast<xcb_window_t>(box_->winId());
+        switch (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7F) {
+            case XCB_KEY_PRESS:
+            case XCB_KEY_RELEASE:
+            case XCB_BUTTON_PRESS:
+            case XCB_BUTTON_RELEASE:
+                // Keys and buttons, pressed or let go, have one layout.
+                if (static_cast<const xcb_key_press_event_t*>(message)->event != boxWindow) {
+                    AskForTheKeyboard();
+                }
+                return false;
+            case XCB_FOCUS_OUT: {
+                const auto* const focus = static_cast<const xcb_focus_out_event_t*>(message);
+                return focus->event != boxWindow && focus->mode == XCB_NOTIFY_MODE_NORMAL &&
+                       IconicNow(X11Connection(), focus->event);
+            }
+            default:
+                return false;
         }
-        // Asked once Qt has handled the key, whose time Qt then sends with the request as its latest.
+    }
+
+private:
+    // Once Qt has handled the event, whose time Qt then sends with the request as its latest.
+    void AskForTheKeyboard() {
         QTimer::singleShot(0, box_, [box = box_] {
             if (box && box->isVisible() && box->windowHandle() != nullptr) {
                 box->windowHandle()->requestActivate();
             }
         });
-        return false;
     }
 
-private:
     QPointer<QWidget> box_;
 };
 
-BoxKeyboardClaim::BoxKeyboardClaim(QWidget& box) {
+BoxFocusGuard::BoxFocusGuard(QWidget& box) {
     if (X11Connection() == nullptr || QCoreApplication::instance() == nullptr) {
         return;
     }
@@ -257,7 +289,7 @@ BoxKeyboardClaim::BoxKeyboardClaim(QWidget& box) {
     QCoreApplication::instance()->installNativeEventFilter(filter_.get());
 }
 
-BoxKeyboardClaim::~BoxKeyboardClaim() {
+BoxFocusGuard::~BoxFocusGuard() {
     if (filter_ && QCoreApplication::instance() != nullptr) {
         QCoreApplication::instance()->removeNativeEventFilter(filter_.get());
     }

@@ -64,19 +64,23 @@ std::optional<QPoint> PlaceOnX11(QWidget& window);
 // already and so would ask nothing. Does nothing on other window systems.
 void AskToBeAt(QWidget& window, QPoint place);
 
-// While it exists, a key pressed in any of the program's windows but box has box ask the window manager for the
-// keyboard again, on X11. A window manager that prevents focus stealing refuses a window the keyboard when the
-// player has pressed a key since the window asked (mutter does, when the game ends while keys are pressed): the
-// keyboard stays with a window the modal box blocks, where Qt drops every key, and Qt asks for the box only once
-// the keyboard leaves that window, which such a manager answers by bringing back every window the box belongs to,
-// minimised or not. Asked with the time of the player's own key, no manager takes the box for a stale request.
+// While it exists, on X11, keeps the keyboard from where the modal box blocks it, and a minimised game from coming
+// back for it. A window manager that prevents focus stealing refuses a window the keyboard when the player has
+// pressed or let go a key since the window asked (mutter does when the game ends while keys are pressed, and on
+// Wayland it may go by input the game never sees): the keyboard stays with a window the box blocks, where Qt drops
+// every key. When that window then loses the keyboard, Qt asks for the box to be activated, and mutter, activating a
+// box, brings back every window it belongs to, minimised or not.
+// - A key or a mouse button pressed or let go in any of the program's windows but box has box ask again, with the
+//   time of the player's own latest action, which no manager takes for a stale request.
+// - A window of the program that loses the keyboard because the window manager has minimised it does not tell Qt,
+//   which would do nothing with that but ask for the box, bringing back what is being minimised.
 // Does nothing on other window systems.
-class BoxKeyboardClaim {
+class BoxFocusGuard {
 public:
-    explicit BoxKeyboardClaim(QWidget& box);
-    ~BoxKeyboardClaim();
-    BoxKeyboardClaim(const BoxKeyboardClaim&) = delete;
-    BoxKeyboardClaim& operator=(const BoxKeyboardClaim&) = delete;
+    explicit BoxFocusGuard(QWidget& box);
+    ~BoxFocusGuard();
+    BoxFocusGuard(const BoxFocusGuard&) = delete;
+    BoxFocusGuard& operator=(const BoxFocusGuard&) = delete;
 
 private:
     class Filter;

@@ -106,6 +106,6 @@ void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text
             }
         });
     }
-    const BoxKeyboardClaim keyboardClaim(box);
+    const BoxFocusGuard focusGuard(box);
     box.exec();
 }

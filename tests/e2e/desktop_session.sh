@@ -7,8 +7,8 @@
 # game minimises and comes back as one, by its minimise picture or by the window manager's own minimise, and
 # restoring it gives the keys to the main window; the game-over box opens over the main window, as wide as its
 # caption needs, takes the keyboard at a key pressed where the window manager left it behind the box, cannot be
-# minimised alone, and goes and comes back with the game; the first key after the box is answered reaches the main
-# window; the close picture ends the game. Where a desktop cannot do a check, the script says so as it runs. The desktops, each started by its function in tests/support/desktop_sessions.sh:
+# minimised alone, and goes and comes back with the game, even while the keyboard is left behind it; the first key
+# after the box is answered reaches the main window; the close picture ends the game. Where a desktop cannot do a check, the script says so as it runs. The desktops, each started by its function in tests/support/desktop_sessions.sh:
 # "openbox", a window manager; "weston", a Wayland compositor with XWayland; "mutter_wayland", GNOME's compositor
 # on Wayland with XWayland; "mutter_x11", GNOME's window manager on X11; "kwin_x11", KDE's window manager on X11;
 # "kwin_wayland", KDE's compositor on Wayland with XWayland. The game opens on XWayland by itself where there is one.
@@ -339,29 +339,36 @@ caption_px=$(convert -font DejaVu-Sans-Bold -pointsize 10 -density 96 label:"$ca
 needed=$((caption_px + 3 * 22))
 [ "$bw" -ge "$needed" ] || fail "the game-over box is $bw px wide; its caption \"$caption\" needs $needed px"
 
-if [ "$game_display" != "$DISPLAY" ]; then
-  step "(not on $mode: its X server's keyboard follows the compositor's, which no X client can move)"
-elif [ "$desktop" != mutter ]; then
-  # Checked once: the keyboard put on the main window went straight back to the box, as the game asked.
-  step "(not on $mode: its window manager gives the box the keyboard whenever the game asks)"
-else
-  step "a key pressed where the window manager left the keyboard, behind the game-over box, gives it to the box"
-  # A manager that prevents focus stealing refuses a window the keyboard when the player has pressed a key since
-  # the window asked for it, as when the game ends under the player's fingers: the keyboard then stays on the main
-  # window, which the box blocks. Here the manager is shown a player's action later than anything the game has
-  # seen (the title window's user time, 1.5 s ahead of the X server's clock), and the keyboard is put on the main
-  # window, where the game's own request for the box is then refused. Once that time has passed, a key does what
-  # a player's would.
-  mark_time() { grep -A1 '(_VEXTIL_E2E_MARK)' "$work/root-events.log" | sed -n 's/.*, time \([0-9]*\),.*/\1/p' | tail -n1; }
-  marks_before=$(grep -c '(_VEXTIL_E2E_MARK)' "$work/root-events.log")
-  mark_seen() { [ "$(grep -c '(_VEXTIL_E2E_MARK)' "$work/root-events.log")" -gt "$marks_before" ]; }
+# A manager that prevents focus stealing refuses a window the keyboard when the player has pressed a key since the
+# window asked for it, as when the game ends under the player's fingers: the keyboard then stays on the main
+# window, which the box blocks. The manager is shown here a player's action later than anything the game has seen
+# (the title window's user time, 1.5 s ahead of the X server's clock), and the keyboard is put on the main window,
+# where the game's own request for the box is then refused; once that time has passed, the manager takes requests
+# again. Where the keyboard cannot be held there, says why and is false.
+mark_time() { grep '(_VEXTIL_E2E_MARK)' "$work/root-events.log" | sed -n 's/.*, time \([0-9]*\),.*/\1/p' | tail -n1; }
+keyboard_on() { [ "$(on_game xdotool getwindowfocus)" = "$1" ]; }
+keyboard_behind_box() {
+  if [ "$game_display" != "$DISPLAY" ]; then
+    step "(not on $mode: its X server's keyboard follows the compositor's, which no X client can move)"
+    return 1
+  elif [ "$desktop" != mutter ]; then
+    # Seen once: the keyboard put on the main window went straight back to the box, as the game asked.
+    step "(not on $mode: its window manager gives the box the keyboard whenever the game asks)"
+    return 1
+  fi
+  local marks
+  marks=$(grep -c '(_VEXTIL_E2E_MARK)' "$work/root-events.log")
   on_game xprop -root -f _VEXTIL_E2E_MARK 8s -set _VEXTIL_E2E_MARK "time-$SECONDS"
+  mark_seen() { [ "$(grep -c '(_VEXTIL_E2E_MARK)' "$work/root-events.log")" -gt "$marks" ]; }
   wait_for 10 mark_seen || fail "xev reports no change of the root window's mark"
   on_game xprop -id "$title_id" -f _NET_WM_USER_TIME 32c -set _NET_WM_USER_TIME $(($(mark_time) + 1500))
   on_game xdotool windowfocus "$main_id"
-  keyboard_on() { [ "$(on_game xdotool getwindowfocus)" = "$1" ]; }
   wait_for 5 keyboard_on "$main_id" || fail "the keyboard could not be put on the main window behind the box"
   sleep 1.6
+}
+
+step "a key pressed where the window manager left the keyboard, behind the game-over box, gives it to the box"
+if keyboard_behind_box; then
   xdotool key shift
   wait_for 10 keyboard_on "$box_id" ||
     fail "after a key, the keyboard is on window $(on_game xdotool getwindowfocus), not on the game-over box $box_id"
@@ -394,6 +401,17 @@ else
   point_at 5 5
   restore_from_taskbar
   wait_for 20 box_normal || fail "restoring the game did not bring back the game-over box: $(box_state)"
+  step "minimised while the keyboard is behind the game-over box, the game stays minimised"
+  if keyboard_behind_box; then
+    on_game xdotool windowminimize "$title_id"
+    wait_for 20 box_away || fail "minimised with the keyboard behind the box, the game came back: $(box_state)"
+    # Not brought back by the keyboard's leaving either, a moment later.
+    sleep 1
+    box_away || fail "minimised with the keyboard behind the box, the game came back: $(box_state)"
+    point_at 5 5
+    restore_from_taskbar
+    wait_for 20 box_normal || fail "restoring the game did not bring back the game-over box: $(box_state)"
+  fi
   wait_for 20 box_shows ||
     fail "the game-over box is not on screen over the main window after restoring: $(light_grey_share game-over "$bx" "$by" "$bw" "$bh") of its place is light grey"
 fi
