@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,21 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
+}
+
+// A window's property of 32-bit values of the given type, as far as its first most values; nothing where the window
+// has no such property.
+std::optional<std::vector<uint32_t>> Words(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                                           xcb_atom_t type, uint32_t most) {
+    xcb_get_property_reply_t* const reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, property, type, 0, most), nullptr);
+    std::optional<std::vector<uint32_t>> words;
+    if (reply != nullptr && reply->format == 32 && reply->type == type) {
+        const auto* const values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        words.emplace(values, values + static_cast<std::size_t>(xcb_get_property_value_length(reply)) / sizeof(uint32_t));
+    }
+    std::free(reply);
+    return words;
 }
 
 xcb_connection_t* X11Connection() {
@@ -48,14 +64,7 @@ void KeepOffTaskbar(QWidget& window) {
         return;
     }
     // Kept with whatever else the property holds: Qt adds its own states to these when it maps the window.
-    std::vector<xcb_atom_t> atoms;
-    xcb_get_property_reply_t* const reply = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
-    if (reply != nullptr && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-        const auto* const values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        atoms.assign(values, values + xcb_get_property_value_length(reply) / sizeof(xcb_atom_t));
-    }
-    std::free(reply);
+    std::vector<xcb_atom_t> atoms = Words(connection, id, state, XCB_ATOM_ATOM, 1024).value_or(std::vector<uint32_t>());
     for (const xcb_atom_t skip : skips) {
         if (skip != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), skip) == atoms.end()) {
             atoms.push_back(skip);
@@ -86,12 +95,9 @@ void OfferOnly(QWidget& window, const ManagerFunctions functions) {
         return;
     }
     uint32_t hints[5] = {0, 0, 0, 0, 0};
-    xcb_get_property_reply_t* const reply =
-            xcb_get_property_reply(connection, xcb_get_property(connection, 0, id, motif, motif, 0, 5), nullptr);
-    if (reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) >= int{sizeof hints}) {
-        std::copy_n(static_cast<const uint32_t*>(xcb_get_property_value(reply)), 5, hints);
+    if (const auto words = Words(connection, id, motif, motif, 5); words && words->size() == 5) {
+        std::copy_n(words->begin(), 5, hints);
     }
-    std::free(reply);
     hints[0] |= kHintsFunctions;
     hints[1] = kFunctionClose | (functions.move ? kFunctionMove : 0U) | (functions.minimize ? kFunctionMinimize : 0U);
     if ((hints[0] & kHintsDecorations) != 0 && (hints[2] & kDecorationAll) == 0) {
@@ -124,16 +130,8 @@ bool WindowManagerMinimizes() {
     const xcb_atom_t supported = Atom(connection, "_NET_SUPPORTED");
     const xcb_atom_t hidden = Atom(connection, "_NET_WM_STATE_HIDDEN");
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    bool minimizes = false;
-    xcb_get_property_reply_t* const reply = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
-    if (reply != nullptr && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-        const auto* const values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        const auto count = static_cast<std::size_t>(xcb_get_property_value_length(reply)) / sizeof(xcb_atom_t);
-        minimizes = hidden != XCB_ATOM_NONE && std::find(values, values + count, hidden) != values + count;
-    }
-    std::free(reply);
-    return minimizes;
+    const auto atoms = Words(connection, root, supported, XCB_ATOM_ATOM, 4096);
+    return atoms && hidden != XCB_ATOM_NONE && std::find(atoms->begin(), atoms->end(), hidden) != atoms->end();
 }
 
 bool ManagerWouldMinimize(QWidget& window) {
@@ -143,18 +141,8 @@ bool ManagerWouldMinimize(QWidget& window) {
     }
     const xcb_atom_t allowed = Atom(connection, "_NET_WM_ALLOWED_ACTIONS");
     const xcb_atom_t minimize = Atom(connection, "_NET_WM_ACTION_MINIMIZE");
-    bool would = true;
-    xcb_get_property_reply_t* const reply = xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()), allowed, XCB_ATOM_ATOM, 0, 1024),
-            nullptr);
-    if (reply != nullptr && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-        const auto* const values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        const auto count = static_cast<std::size_t>(xcb_get_property_value_length(reply)) / sizeof(xcb_atom_t);
-        would = std::find(values, values + count, minimize) != values + count;
-    }
-    std::free(reply);
-    return would;
+    const auto atoms = Words(connection, static_cast<xcb_window_t>(window.winId()), allowed, XCB_ATOM_ATOM, 1024);
+    return !atoms || std::find(atoms->begin(), atoms->end(), minimize) != atoms->end();
 }
 
 void KeepWithOwner(QWidget& window, QWidget& owner) {
@@ -229,12 +217,8 @@ namespace {
 bool IconicNow(xcb_connection_t* connection, xcb_window_t window) {
     constexpr uint32_t kIconicState = 3;
     const xcb_atom_t wmState = Atom(connection, "WM_STATE");
-    xcb_get_property_reply_t* const reply = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, window, wmState, wmState, 0, 1), nullptr);
-    const bool iconic = reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) >= 4 &&
-                        *static_cast<const uint32_t*>(xcb_get_property_value(reply)) == kIconicState;
-    std::free(reply);
-    return iconic;
+    const auto state = Words(connection, window, wmState, wmState, 1);
+    return state && !state->empty() && state->front() == kIconicState;
 }
 
 }  // namespace
